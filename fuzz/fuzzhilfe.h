@@ -6,6 +6,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/programmname.h"
+#include "support/schriftcache.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -54,6 +55,7 @@ inline const QString& Ordner()
 
 // The application (a QApplication, so that the readers that make widgets or documents find
 // one), the program folder, the message service and the working folder. Once per process.
+// The font caches it writes lie in this process's folder, as a test program's in its own.
 inline void Anwendung()
 {
     static bool fertig = false;
@@ -65,6 +67,7 @@ inline void Anwendung()
     // The runtime folder is this process's own (QTemporaryDir makes it 0700, as one must be):
     // neither the user's session's nor one in /tmp that another user may have made first.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Ordner()));
+    SchriftcacheImOrdner(Ordner());
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};

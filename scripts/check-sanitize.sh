@@ -28,14 +28,15 @@ env -u TMPDIR cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DCMAKE_C_FLAGS="$san" \
   -DCMAKE_CXX_FLAGS="$san -DKATAVO_SANITIZER_FAKTOR=$faktor" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$pruefungen" >/dev/null
-cmake --build "$build" -j "$jobs"
 
 # halt_on_error: the first report ends the process, so the test fails where it happened.
 # The quarantine keeps freed memory unused for a while to catch late reads; 64 MB of it is
-# enough for the suites and keeps the memory bounds of the tests meaningful.
+# enough for the suites and keeps the memory bounds of the tests meaningful. Set before the
+# build: it lists each suite's tests by running the suite.
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:quarantine_size_mb=64:malloc_context_size=20"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+cmake --build "$build" -j "$jobs"
 
 fehler=0
 # shellcheck disable=SC2086

@@ -8,9 +8,10 @@ process wrote, not what the child wrote into TMPDIR), none of them may land in t
 a process the child leaves running must end with it, the child's own exit code is passed on,
 a test without TMPDIR gets a folder of its own that is gone afterwards, and past 20 findings the
 rest are counted. In a mount namespace of this test, a tmpfs mounted below a watched place is
-watched as a place of its own, and an overlay that no further overlay can stack on is named as
-not watched. Where the system gives the watch no namespace this test says what is not watched and
-counts as skipped (exit 77).
+watched as a place of its own, a mount read-only by its own options or by its file system's is
+not watched, and an overlay that no further overlay can stack on is named as not watched. Where
+the system gives the watch no namespace this test says what is not watched and counts as skipped
+(exit 77).
 
     schreibwache_test.py SCHREIBWACHE
 """
@@ -52,14 +53,18 @@ FÄLLE = [
 EIGNER = ("ein anderer Eigentümer", "eine andere Gruppe")
 
 # In a mount namespace of this test, below the folder $E: a tmpfs t, an overlay o1 (its layers in
-# t), o2, an overlay on o1, on which the system stacks no third, a file system of the kernel's m
-# and a read-only tmpfs r; what the watch must do with each ("bewacht", "genannt" in the console
-# line as not watched, "" neither), and what it must name of the child's writes there.
+# t), o2, an overlay on o1, on which the system stacks no third, a file system of the kernel's m,
+# a read-only tmpfs r, a folder b bound over itself and read-only by that mount's options alone
+# (its file system is writable), and s, a mount of r writable by its own options (its file
+# system is not); what the watch must do with each ("bewacht", "genannt" in the console line as
+# not watched, "" neither), and what it must name of the child's writes there.
 EINHÄNGEN = ('mount -t tmpfs probe t && mkdir t/l t/u t/w t/u2 t/w2'
              ' && mount -t overlay probe -o lowerdir=t/l,upperdir=t/u,workdir=t/w o1'
              ' && mount -t overlay probe -o lowerdir=o1,upperdir=t/u2,workdir=t/w2 o2'
-             ' && mount -t devpts probe m && mount -t tmpfs -o ro probe r')
-EINGEHÄNGT = {"t": "bewacht", "o1": "bewacht", "o2": "genannt", "m": "", "r": ""}
+             ' && mount -t devpts probe m && mount -t tmpfs -o ro probe r'
+             ' && mount --bind b b && mount -o remount,bind,ro b'
+             ' && mount --bind r s && mount -o remount,bind,rw s')
+EINGEHÄNGT = {"t": "bewacht", "o1": "bewacht", "o2": "genannt", "m": "", "r": "", "b": "", "s": ""}
 IN_EINGEHÄNGTEN = 'echo x > t/f; chmod 700 t; echo x > o2/f'
 IN_EINGEHÄNGTEN_GENANNT = {"$E/t/f (neu)", "$E/t (geändert)"}
 

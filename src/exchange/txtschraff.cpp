@@ -4,6 +4,7 @@
 #include "common/ereignisse.h"
 #include "common/text.h"
 #include "common/textdatei.h"
+#include "common/zitat.h"
 #include "database/dao.h"
 #include "exchange/grafbat_datei.h"
 
@@ -30,12 +31,12 @@ bool DefAusgabeGGout(const QString& datei, const QString& arten, Zurückgehalten
         return false;
     };
     if (ziel.isEmpty())
-        return scheitern(datei + QStringLiteral(" endet nicht auf .out, kein Text-/Schraffurauszug geschrieben"));
+        return scheitern(PfadText(datei) + QStringLiteral(" endet nicht auf .out, kein Text-/Schraffurauszug geschrieben"));
     const auto nichtGeschrieben = [&](const QString& grund) {
-        return scheitern(ziel + QStringLiteral(" kann nicht geschrieben werden: ") + grund);
+        return scheitern(PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden: ") + grund);
     };
     const auto nichtGelesen = [&](const QString& grund) {
-        return scheitern(datei + QStringLiteral(" kann nicht gelesen werden: ") + grund);
+        return scheitern(PfadText(datei) + QStringLiteral(" kann nicht gelesen werden: ") + grund);
     };
     const QStringList einträge = TextTeilen(arten, QStringLiteral(";"));
     GrafbatDatei aus;

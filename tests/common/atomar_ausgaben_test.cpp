@@ -2,6 +2,7 @@
 // can come back until the last stands, on a file system that exchanges names and on one that
 // cannot (the system refuses it in a process of its own), with and without second names; and
 // a run killed while it places them leaves the folder as before once the next one cleans up.
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/global.h"
 #include "common/prozesssperre.h"
@@ -118,7 +119,7 @@ void AlleOderKeine(const QString& o, bool scheitern, bool gleicherKnoten)
     EXPECT_EQ(gehalten.Einsetzen(&fehler), !scheitern) << fehler.toStdString();
     EXPECT_TRUE(gehalten.Leer());
     if (scheitern) {
-        EXPECT_EQ(fehler, U("Fehler: [") + o + U("b.out kann nicht ersetzt werden: ") +
+        EXPECT_EQ(fehler, U("Fehler: [") + PfadText(o) + U("b.out kann nicht ersetzt werden: ") +
                               QString::fromLocal8Bit(std::strerror(EISDIR)) + U("]"));
         EXPECT_TRUE(QFileInfo(o + U("b.out/inhalt")).isDir());
         vorher.remove(U("b.out"));

@@ -3,6 +3,7 @@
 // run after it keeps no copy of them as the user's. And what a start that keeps the user's file
 // says at the end of its run, once its own output has or has not taken that file's name; that a
 // user's edit which keeps the placed output's size and time stays the user's.
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/atomar/rueckwegbericht.h"
 #include "common/atomar_beobachter.h"
@@ -114,11 +115,11 @@ const QString kZurück = U("Ein abgebrochener Lauf wurde zurückgenommen; wieder
 // frühere Ausgabe liegt …" or nothing), and the second name the file got.
 QString Behalten(const QString& ziel, const QString& wie, const QString& zweiter)
 {
-    return U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + ziel + U(" bleibt Ihre Datei") +
-           wie + U("; Ihre Datei liegt jetzt auch unter ") + zweiter + U(", wo ein späterer Lauf sie nicht ersetzt");
+    return U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + PfadText(ziel) + U(" bleibt Ihre Datei") +
+           wie + U("; Ihre Datei liegt jetzt auch unter ") + PfadText(zweiter) + U(", wo ein späterer Lauf sie nicht ersetzt");
 }
 
-QString Früher(const QString& wo) { return U("; die frühere Ausgabe liegt jetzt unter ") + wo; }
+QString Früher(const QString& wo) { return U("; die frühere Ausgabe liegt jetzt unter ") + PfadText(wo); }
 
 // A start's clean-up of the folder in a child, killed at its first renaming of a file called
 // `name`.
@@ -168,7 +169,7 @@ TEST(AtomarDoppelkill, DieWorteNachDemZweitenKillStimmenMitDerPlatte)
             f.close();
             ZurückgelasseneTemporäreLöschen(d.path());
             const QString ziel = o + U("x_TxtSchraff.out");
-            EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, QString(), ziel + U(".gerettet")), kZurück + o + U("x.out")}));
+            EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, QString(), ziel + U(".gerettet")), kZurück + PfadText(o) + U("x.out")}));
             EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out"), U("x_TxtSchraff.out.gerettet")}));
             EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Schraffur und meine"));
             EXPECT_EQ(Knoten(ziel), x);
@@ -176,7 +177,7 @@ TEST(AtomarDoppelkill, DieWorteNachDemZweitenKillStimmenMitDerPlatte)
             continue;
         }
         ZurückgelasseneTemporäreLöschen(d.path());
-        EXPECT_EQ(RückwegBerichteNehmen(), QStringList{kZurück + o + U("x.out, ") + o + U("x_TxtSchraff.out")});
+        EXPECT_EQ(RückwegBerichteNehmen(), QStringList{kZurück + PfadText(o) + U("x.out, ") + PfadText(o) + U("x_TxtSchraff.out")});
         EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
         EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("frühere Ausgabe"));
         EXPECT_EQ(Bytes(o + U("x_TxtSchraff.out")), QByteArray("frühere Schraffur"));
@@ -214,7 +215,7 @@ TEST(AtomarDoppelkill, DerStartDanachNenntDieGerettete)
     RückwegBerichteNehmen();
     ZurückgelasseneTemporäreLöschen(d.path());
     EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, Früher(ziel + U(".gerettet")), ziel + U(".gerettet_2")),
-                                                     kZurück + o + U("x.out, ") + o + U("x_drei.out")}));
+                                                     kZurück + PfadText(o) + U("x.out, ") + PfadText(o) + U("x_drei.out")}));
     QStringList alles = Alles(o), erwartet{U("x.out"), U("x_TxtSchraff.out"), U("x_TxtSchraff.out.gerettet"),
                                             U("x_TxtSchraff.out.gerettet_2"), U("x_drei.out")};
     alles.sort();
@@ -266,12 +267,12 @@ TEST(AtomarDoppelkill, EineÄnderungMitZurückgesetzterZeitBleibt)
         ZurückgelasseneTemporäreLöschen(d.path());
         if (geändert) {
             EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, Früher(ziel + U(".gerettet")), ziel + U(".gerettet_2")),
-                                                             kZurück + o + U("x_TxtSchraff.out")}));
+                                                             kZurück + PfadText(o) + U("x_TxtSchraff.out")}));
             EXPECT_EQ(Bytes(ziel), QByteArray("NEU X.OUT"));
             EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Ausgabe"));
             EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x.out.gerettet"), U("x.out.gerettet_2"), U("x_TxtSchraff.out")}));
         } else {
-            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{kZurück + o + U("x.out, ") + o + U("x_TxtSchraff.out")});
+            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{kZurück + PfadText(o) + U("x.out, ") + PfadText(o) + U("x_TxtSchraff.out")});
             EXPECT_EQ(Bytes(ziel), QByteArray("frühere Ausgabe"));
             EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
         }
@@ -298,9 +299,9 @@ TEST(AtomarDoppelkill, EineVerknüpfungDesNutzersBleibtAuchBeimNächstenLauf)
         RückwegBerichteNehmen();
         ZurückgelasseneTemporäreLöschen(d.path());
         EXPECT_EQ(RückwegBerichteNehmen().value(0),
-                  U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + ziel +
+                  U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + PfadText(ziel) +
                       U(" steht inzwischen eine Verknüpfung, die bleibt") + Früher(ziel + U(".gerettet")) +
-                      U("; Ihre Datei liegt jetzt auch unter ") + ziel + U(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt"));
+                      U("; Ihre Datei liegt jetzt auch unter ") + PfadText(ziel) + U(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt"));
     }
     EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60), 0);
     EXPECT_EQ(Bytes(ziel), QByteArray("neu x.out"));
@@ -341,10 +342,10 @@ TEST(AtomarDoppelkill, DieSchlussworteSagenWasDannGilt)
         Arbeitsordner hier(arbeit.path() + U("/"));
         Dienst().einträge.clear();
         RückwegBerichteNehmen();
-        const QString zurück = U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + o + U("x_TxtSchraff.out");
-        const QString kopf = U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + o + U("x.out ");
-        const QString früher = U("; die frühere Ausgabe liegt jetzt unter ") + o + U("x.out.gerettet");
-        const QString behalten = kopf + U("bleibt Ihre Datei") + früher + U("; Ihre Datei liegt jetzt auch unter ") + o +
+        const QString zurück = U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + PfadText(o) + U("x_TxtSchraff.out");
+        const QString kopf = U("Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") + PfadText(o) + U("x.out ");
+        const QString früher = U("; die frühere Ausgabe liegt jetzt unter ") + PfadText(o) + U("x.out.gerettet");
+        const QString behalten = kopf + U("bleibt Ihre Datei") + früher + U("; Ihre Datei liegt jetzt auch unter ") + PfadText(o) +
                                  U("x.out.gerettet_2, wo ein späterer Lauf sie nicht ersetzt");
         {
             RückwegMeldungen start;
@@ -357,7 +358,7 @@ TEST(AtomarDoppelkill, DieSchlussworteSagenWasDannGilt)
             ASSERT_TRUE(QFile::remove(o + U("x.out.gerettet_2")));
             EXPECT_EQ(MeldungsBoxen(), boxen);
             EXPECT_EQ(RückwegBerichteNehmen(),
-                      (QStringList{kopf + U("bleibt Ihre Datei") + früher + U("; unter ") + o +
+                      (QStringList{kopf + U("bleibt Ihre Datei") + früher + U("; unter ") + PfadText(o) +
                                        U("x.out.gerettet_2 steht Ihre Datei nicht mehr"),
                                    zurück}));
             Dienst().einträge.clear();
@@ -367,19 +368,19 @@ TEST(AtomarDoppelkill, DieSchlussworteSagenWasDannGilt)
             EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60), 0);
         } else {
             EXPECT_EQ(Platzieren(danach == Gelingt ? o + U("./") : o, danach == Scheitert), danach == Gelingt);
-            boxen << U("Katavo: Ihre Datei an ") + o + (danach == Gelingt ? U("./") : QString()) +
-                         U("x.out, die der Start dort ließ, liegt jetzt auch unter ") + o +
+            boxen << U("Katavo: Ihre Datei an ") + PfadText(o) + (danach == Gelingt ? U("./") : QString()) +
+                         U("x.out, die der Start dort ließ, liegt jetzt auch unter ") + PfadText(o) +
                          U("x.out.gerettet_2: dieser Lauf setzt seine Ausgabe an ihren Namen.   ");
         }
         EXPECT_EQ(MeldungsBoxen(), boxen);
         const QString seitdem =
-            U("Ein abgebrochener Lauf wurde zurückgenommen; nach der Rücknahme wieder wie vor ihm, seitdem geändert: ") + o +
+            U("Ein abgebrochener Lauf wurde zurückgenommen; nach der Rücknahme wieder wie vor ihm, seitdem geändert: ") + PfadText(o) +
             U("x_TxtSchraff.out");
         const QStringList schluss =
             danach == Scheitert
                 ? QStringList{behalten, seitdem}   // a folder took the second output's name
                 : QStringList{kopf + U("steht jetzt eine andere Datei") + früher +
-                                  U("; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + o + U("x.out.gerettet_2"),
+                                  U("; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + PfadText(o) + U("x.out.gerettet_2"),
                               seitdem};
         EXPECT_EQ(RückwegBerichteNehmen(), schluss);
         EXPECT_EQ(Bytes(o + U("x.out")), danach == Scheitert ? QByteArray("meine eigene Datei") : QByteArray("neu x.out"));
@@ -402,8 +403,8 @@ TEST(AtomarDoppelkill, DerZweiteNameAllein)
 {
     Testordner d;
     const QString z = d.filePath(U("x.out")), g = d.filePath(U("x.out.gerettet"));
-    const QString beide = U("Ihre Datei an ") + z + U(", die der Start dort ließ, liegt jetzt auch unter ") + g;
-    const QString nurDort = U("Ihre Datei, die der Start an ") + z + U(" ließ, liegt jetzt unter ") + g + U("; an ihrem Namen ");
+    const QString beide = U("Ihre Datei an ") + PfadText(z) + U(", die der Start dort ließ, liegt jetzt auch unter ") + PfadText(g);
+    const QString nurDort = U("Ihre Datei, die der Start an ") + PfadText(z) + U(" ließ, liegt jetzt unter ") + PfadText(g) + U("; an ihrem Namen ");
     const struct
     {
         const char* fall;
@@ -414,9 +415,9 @@ TEST(AtomarDoppelkill, DerZweiteNameAllein)
         {"eine andere Datei am Namen", [&] { QFile::remove(z); Anlegen(z, "neu"); }, nurDort + U("steht jetzt eine andere Datei.")},
         {"keine Datei am Namen", [&] { QFile::remove(z); }, nurDort + U("steht jetzt keine Datei.")},
         {"nur am Namen", [&] { QFile::remove(g); },
-         U("Ihre Datei an ") + z + U(", die der Start dort ließ, steht dort noch, unter ") + g + U(" nicht mehr.")},
+         U("Ihre Datei an ") + PfadText(z) + U(", die der Start dort ließ, steht dort noch, unter ") + PfadText(g) + U(" nicht mehr.")},
         {"an keinem", [&] { QFile::remove(z); QFile::remove(g); },
-         U("Ihre Datei, die der Start an ") + z + U(" ließ, steht weder dort noch unter ") + g + U(".")},
+         U("Ihre Datei, die der Start an ") + PfadText(z) + U(" ließ, steht weder dort noch unter ") + PfadText(g) + U(".")},
     };
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.fall);

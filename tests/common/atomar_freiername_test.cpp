@@ -2,6 +2,7 @@
 // replacing a file or writing through a link, also when another process takes the free name
 // a moment before, on a file system that exchanges names and in a process of its own on the
 // kinds that cannot.
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/atomar_beobachter.h"
 #include "support/kindprozess.h"
@@ -104,7 +105,7 @@ void FreieNamen(const QString& o)
         // A folder that takes no file: the reason, and nothing is made.
         fehler.clear();
         EXPECT_EQ(w.anlegen(o, o + U("fehlt/s"), "vier", &fehler), QString());
-        EXPECT_TRUE(fehler.startsWith(U("Die Datei ") + o + U("fehlt/s.dat"))) << fehler.toStdString();
+        EXPECT_TRUE(fehler.startsWith(U("Die Datei ") + PfadText(o) + U("fehlt/s.dat"))) << fehler.toStdString();
         EXPECT_FALSE(QFileInfo::exists(o + U("fehlt")));
     }
 }

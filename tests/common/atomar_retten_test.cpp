@@ -3,6 +3,7 @@
 // took the earlier output's name meanwhile where it is, the earlier output beside it under a
 // visible name. A co-user lays such files down before, between and after the program's steps,
 // on a file system that exchanges names and in a process of its own on the kinds that cannot.
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/atomar/intern.h"
 #include "common/atomar_beobachter.h"
@@ -169,7 +170,7 @@ void Zurücknehmen(const QString& o)
         if (f.fremd) {
             EXPECT_EQ(Bytes(o + U(f.name)), QByteArray("fremd"));
             EXPECT_EQ(Bytes(gerettet), QByteArray(f.früher));
-            EXPECT_TRUE(fehler.contains(U("liegt jetzt unter ") + gerettet)) << fehler.toStdString();
+            EXPECT_TRUE(fehler.contains(U("liegt jetzt unter ") + PfadText(gerettet))) << fehler.toStdString();
             erwartet << U(f.name) + U(".gerettet");
             erwartet.sort();
         }

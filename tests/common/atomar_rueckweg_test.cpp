@@ -2,6 +2,7 @@
 // (its lock free), this process's own only at its exit, and that of an instance before this one
 // under the same Kennung (this one holds that lock now); never that of a running or unjudgeable
 // process, and never a note that is not the user's own regular file.
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/atomar_beobachter.h"
 #include "common/atomar/rueckweg.h"
@@ -147,7 +148,7 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
         case Zurück:
             EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("alt"));
             EXPECT_EQ(Einträge(o), QStringList{U("a.out")});
-            EXPECT_TRUE(berichte.join(' ').contains(U("wieder wie vor ihm: ") + o + U("a.out"))) << berichte.join(' ').toStdString();
+            EXPECT_TRUE(berichte.join(' ').contains(U("wieder wie vor ihm: ") + PfadText(o) + U("a.out"))) << berichte.join(' ').toStdString();
             break;
         case Bleibt:
             EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("neu"));
@@ -160,8 +161,8 @@ TEST(AtomarRückweg, WessenVermerkZurückgenommenWird)
             EXPECT_EQ(Bytes(o + U("a.out.gerettet")), QByteArray("alt"));
             EXPECT_EQ(Einträge(o), f.art == Fremd ? (QStringList{vermerk.mid(o.size()), U("a.out"), U("a.out.gerettet")})
                                                   : (QStringList{U("a.out"), U("a.out.gerettet")}));
-            EXPECT_TRUE(berichte.join(' ').contains(U("Der Vermerk ") + vermerk)) << berichte.join(' ').toStdString();
-            EXPECT_TRUE(berichte.join(' ').contains(U("liegen jetzt unter:\n") + o + U("a.out.gerettet")))
+            EXPECT_TRUE(berichte.join(' ').contains(U("Der Vermerk ") + PfadText(vermerk))) << berichte.join(' ').toStdString();
+            EXPECT_TRUE(berichte.join(' ').contains(U("liegen jetzt unter:\n") + PfadText(o) + U("a.out.gerettet")))
                 << berichte.join(' ').toStdString();
             if (f.art == ZweiterName || f.art == Verweis) {
                 EXPECT_TRUE(QFileInfo::exists(inhalt));   // only the name in the folder went
@@ -455,9 +456,9 @@ TEST(AtomarRückweg, NurDieNeueDateiWieSieWarGehtZurück)
         if (gerettet)
             alles << U("a.out.gerettet");
         EXPECT_EQ(Einträge(o), alles);
-        const QString worte = f.art == A::WieVorher ? r.ziel
-                                                    : U("An ") + r.ziel + U(" ") + U(f.worte) +
-                                                          (gerettet ? r.ziel + U(".gerettet") : QString());
+        const QString worte = f.art == A::WieVorher ? PfadText(r.ziel)
+                                                    : U("An ") + PfadText(r.ziel) + U(" ") + U(f.worte) +
+                                                          (gerettet ? PfadText(r.ziel) + U(".gerettet") : QString());
         EXPECT_EQ(RücknahmeWorte(t).toStdString(), worte.toStdString());
     }
 }
@@ -794,7 +795,7 @@ TEST(AtomarRückweg, LangesZurücknehmenSagtEsEinmal)
         EinsetzenBeobachten({});
         RückwegUhrSetzen({});
         const QStringList berichte = RückwegBerichteNehmen();
-        const QString lange = U("In ") + aus.path() + U(" werden abgebrochene Läufe zurückgenommen (2 Vermerke stehen noch aus); das "
+        const QString lange = U("In ") + PfadText(aus.path()) + U(" werden abgebrochene Läufe zurückgenommen (2 Vermerke stehen noch aus); das "
                                                "dauert einen Moment.");
         EXPECT_EQ(berichte.count(lange), uhrLäuft ? 1 : 0) << berichte.join('|').toStdString();
         EXPECT_EQ(berichte.filter(U("dauert einen Moment")).size(), uhrLäuft ? 1 : 0) << berichte.join('|').toStdString();
@@ -843,7 +844,7 @@ TEST(AtomarRückweg, ZweimalDasselbeZielDasLetzteZuerst)
     EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("von vorher"));
     EXPECT_EQ(Einträge(o), QStringList{U("a.out")});
     EXPECT_EQ(RückwegBerichteNehmen(),
-              QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + o + U("a.out")});
+              QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + PfadText(o) + U("a.out")});
     Dienst().einträge.clear();
 }
 

@@ -1,6 +1,7 @@
 // Outputs reach their target in one step: from the working folder to a target on the same
 // file system (a rename) and on another one (a copy through an exclusive temporary file,
 // as for a USB stick or a share), never through a link, and without leftovers on failure.
+#include "common/zitat.h"
 #include "common/atomar.h"
 #include "common/atomar_beobachter.h"
 #include "common/global.h"
@@ -110,7 +111,7 @@ TEST(Atomar, EinsetzenGleichesUndAnderesDateisystem)
         const QString zweite = ArbeitsDateiAnlegen(QStringLiteral(".png"));
         Anlegen(zweite, "x");
         EXPECT_FALSE(DateiEinsetzen(zweite, fach, &fehler));
-        EXPECT_TRUE(fehler.startsWith("Die Datei " + fach + " kann nicht ersetzt werden (")) << fehler.toStdString();
+        EXPECT_TRUE(fehler.startsWith("Die Datei " + PfadText(fach) + " kann nicht ersetzt werden (")) << fehler.toStdString();
         EXPECT_TRUE(QFileInfo(fach).isDir());
         EXPECT_EQ(QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
         EXPECT_FALSE(QFile::exists(zweite));
@@ -153,7 +154,7 @@ TEST(Atomar, EinsetzenStattErkenntDieDateiAnGerätUndKnoten)
         EXPECT_EQ(Bytes(ziel), QByteArray(f.eingesetzt ? "neu" : "alt"));
         EXPECT_EQ(Modus(ziel), mode_t(0640));
         if (!f.eingesetzt) {
-            EXPECT_EQ(fehler, QStringLiteral("Die Datei ") + ziel +
+            EXPECT_EQ(fehler, QStringLiteral("Die Datei ") + PfadText(ziel) +
                                   QStringLiteral(" kann nicht ersetzt werden (sie wurde inzwischen durch eine andere "
                                                  "ersetzt)"));
         }
@@ -254,10 +255,10 @@ TEST(Atomar, EinsetzenStattBringtDenFremdenTauschZurück)
                   erwartet);
         EXPECT_FALSE(QFile::exists(fertig));
         if (!f.eingesetzt) {
-            EXPECT_TRUE(fehler.startsWith(U("Die Datei ") + a +
+            EXPECT_TRUE(fehler.startsWith(U("Die Datei ") + PfadText(a) +
                                           U(" kann nicht ersetzt werden (sie wurde inzwischen durch eine andere ersetzt")))
                 << fehler.toStdString();
-            EXPECT_EQ(fehler.contains(U("liegt jetzt unter ") + a + U(".gerettet)")), f.gerettet) << fehler.toStdString();
+            EXPECT_EQ(fehler.contains(U("liegt jetzt unter ") + PfadText(a) + U(".gerettet)")), f.gerettet) << fehler.toStdString();
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "common/zitat.h"
 #include <gtest/gtest.h>
 #include <QDateTime>
 #include <QDir>
@@ -134,7 +135,7 @@ TEST(Einstellungen, RewriteFailureSaysSo)
         EXPECT_FALSE(DateiZeileErsetzen(p, "StartMapWebService =", "StartMapWebService =b"));
         ASSERT_EQ(Dienst().einträge.size(), 1u);
         EXPECT_TRUE(Dienst().LetzterText().startsWith("Err: "));
-        EXPECT_TRUE(Dienst().LetzterText().endsWith(QString::fromUtf8("!   \r\nFile: ") + p +
+        EXPECT_TRUE(Dienst().LetzterText().endsWith(QString::fromUtf8("!   \r\nFile: ") + PfadText(p) +
                                                     QString::fromUtf8("\r\nSicherung wird zurückgeschrieben!   ")));
         EXPECT_EQ(Dienst().einträge.back().titel, "Katavo");
     }

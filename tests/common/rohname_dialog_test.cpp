@@ -73,6 +73,8 @@ QString Hinweis(QFileDialog* d)
 }
 
 // The user types a folder's path into the name field and presses Return: the dialog goes there.
+// The path is typed relative to the dialog's folder: the name field takes a double quote as the
+// start of one of several names, and TMPDIR may hold one.
 void Hingehen(QFileDialog* d, const QString& ordner)
 {
     auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -80,7 +82,7 @@ void Hingehen(QFileDialog* d, const QString& ordner)
     name->clear();
     // the path arrives at once, as pasted: typed one character after another, each beginning
     // of it ("/", "/tmp" ...) would stay selected in the dialog's list as well
-    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, ordner, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, d->directory().relativeFilePath(ordner), Qt::NoModifier);
     // the completion's list, where it opened, would take the key
     if (QCompleter* c = name->completer(); c && c->popup()->isVisible())
         QTest::keyClick(c->popup(), Qt::Key_Escape);

@@ -1,3 +1,4 @@
+#include "common/zitat.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <QBuffer>
@@ -119,7 +120,7 @@ TEST(Textdatei, AppendingOnlyToARegularFileOfTheUsersOwn)
     try {
         DateiAnhängen(link, "x");
     } catch (const DateiFehler& e) {
-        EXPECT_TRUE(e.Beschreibung().contains(link)) << e.Beschreibung().toStdString();
+        EXPECT_TRUE(e.Beschreibung().contains(PfadText(link))) << e.Beschreibung().toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 // The WFS access data: the user-only file where no keyring runs, and the migration of an
 // old scrambled key file.
+#include "common/zitat.h"
 #include "support/testhilfe.h"
 
 #include "common/codepage.h"
@@ -46,7 +47,7 @@ TEST_F(WfsZugangTest, SpeichernUndLesenNurFürDenBenutzer)
     EXPECT_EQ(leer, WfsZugangDaten{});
     const WfsZugangDaten d{QStringLiteral("müller"), QStringLiteral("gEh;eim\"=1")};
     ASSERT_TRUE(sevGridPW_Event23(ort, d));
-    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Key \"") + ort.zugangsDatei + "\" neu erstellt und eingelesen!");
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Key \"") + PfadText(ort.zugangsDatei) + "\" neu erstellt und eingelesen!");
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(ort.zugangsDatei).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);   // nothing for group or others
@@ -121,7 +122,7 @@ TEST_F(WfsZugangTest, UnlesbareAlteDateiMeldetUndBleibt)
     WfsZugangDaten d;
     QString fehler;
     EXPECT_FALSE(WfsZugangLaden(ort, &d, &fehler));
-    EXPECT_EQ(fehler, QStringLiteral("Fehler beim Einlesen der Key-Datei ") + ort.configOrdner + "/wfs.key!   ");
+    EXPECT_EQ(fehler, QStringLiteral("Fehler beim Einlesen der Key-Datei ") + PfadText(ort.configOrdner) + "/wfs.key!   ");
     EXPECT_EQ(d, WfsZugangDaten{});
     EXPECT_TRUE(QFile::exists(ort.configOrdner + "/wfs.key"));
 }

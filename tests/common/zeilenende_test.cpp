@@ -1,3 +1,4 @@
+#include "common/zitat.h"
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDir>
@@ -226,11 +227,11 @@ TEST(Zeilenende, FailuresAreReportedAndChangeNothing)
     EXPECT_FALSE(UnixToPcDatei(p));
     ASSERT_EQ(Dienst().einträge.size(), 1u);
     EXPECT_TRUE(Dienst().LetzterText().startsWith("Fehler: ["));
-    EXPECT_TRUE(Dienst().LetzterText().endsWith("] in Datei-Funktion [UnixToPcDatei] Datei " + p + " !   "));
+    EXPECT_TRUE(Dienst().LetzterText().endsWith("] in Datei-Funktion [UnixToPcDatei] Datei " + PfadText(p) + " !   "));
     EXPECT_FALSE(QFile::exists(p + "#"));
 
     EXPECT_FALSE(AnsiUnixToAnsiPc(p));
-    EXPECT_TRUE(Dienst().LetzterText().endsWith("] in Datei-Funktion [AnsiUnixToAnsiPc] Datei " + p + " !   "));
+    EXPECT_TRUE(Dienst().LetzterText().endsWith("] in Datei-Funktion [AnsiUnixToAnsiPc] Datei " + PfadText(p) + " !   "));
     EXPECT_FALSE(QFile::exists(p));
 }
 

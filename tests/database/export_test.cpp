@@ -201,7 +201,7 @@ TEST_F(DbTest, CompactionRefusesADamagedDatabase)
     EXPECT_FALSE(DAO_Komprimieren(pfad));
     ASSERT_EQ(Dienst().einträge.size(), 1u);
     EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("Fehler"));
-    EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("Die Datenbank '") + pfad +
+    EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("Die Datenbank '") + PfadText(pfad) +
                                              QStringLiteral("' ist beschädigt und bleibt, wie sie ist: row 7 missing "
                                                             "from index i (11)"));
     EXPECT_EQ(Bytes(pfad), vorher);

@@ -1,4 +1,5 @@
 // The node file and the NAS working database built from it.
+#include "common/zitat.h"
 #include "database/nasdb.h"
 #include "hilfe.h"
 #include "support/pfade.h"
@@ -99,7 +100,7 @@ TEST_F(DbTest, CreateDbWithoutNodeFile)
     EXPECT_FALSE(DAO_CreateDB(db, pfad, Pfad(QStringLiteral("fehlt.dat"))));
     ASSERT_EQ(Dienst().einträge.size(), 1u);
     EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("DAO_CreateDB"));
-    EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("ERR: Knotendatei ") + Pfad(QStringLiteral("fehlt.dat")) +
+    EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("ERR: Knotendatei ") + PfadText(Pfad(QStringLiteral("fehlt.dat"))) +
                                              QStringLiteral(" nicht vorhanden!\nAbbruch Funktion!   "));
     EXPECT_TRUE(QFileInfo(pfad).isFile());   // the new empty database stays
     EXPECT_EQ(Sqlite3(pfad, QStringLiteral("SELECT count(*) FROM sqlite_master")), QStringLiteral("0"));

@@ -1,6 +1,7 @@
 // The NAS window's save-as types "ACAD (*.dxf)" (NAS to GRAFBAT to DXF) and "ACAD-out (*.dxf)"
 // (a GRAFBAT file chosen by the user) with the DXF export plugged in, and the data file of
 // the main window after the exports.
+#include "common/zitat.h"
 #include "support/testhilfe.h"
 #include "dxf_hilfe.h"
 #include "schraffurzeilen.h"
@@ -258,11 +259,11 @@ TEST_F(DxfFenster, NachDemDirektenExportIstDieDatendateiDieGeöffnete)
         // The main window, which the export left in front, names the delivery; "Markierung/Marker
         // speichern", chosen with the mouse in its marking menu, writes the delivery's list.
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == PfadText(nas) + QStringLiteral("  "); }, 30000))
             << fenster->Panel(2).toStdString();
         MarkierungWählen(QStringLiteral("btnDbMarkierungSpeichern"));
         EXPECT_EQ(Dienst().LetzterText(),
-                  QStringLiteral("Markierte Daten wurden unter: ") + nas + QStringLiteral(".lst abgespeichert!   "));
+                  QStringLiteral("Markierte Daten wurden unter: ") + PfadText(nas) + QStringLiteral(".lst abgespeichert!   "));
         EXPECT_EQ(QDir(daten).entryList(QDir::Files),
                   (QStringList{QLatin1String(fall.ausgabe), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
     }
@@ -297,10 +298,10 @@ TEST_F(DxfFenster, NachDemExcelExportDerAuswahlIstDieDatendateiDieGeöffnete)
     EXPECT_TRUE(Texte().contains(QStringLiteral("Es werden alle (1) selektierten Datenzeilen ausgegeben! Weiter?   ")))
         << Texte().join('\n').toStdString();
     EXPECT_EQ(ImportDatei, nas);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == nas + QStringLiteral("  "); }, 30000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->Panel(2) == PfadText(nas) + QStringLiteral("  "); }, 30000))
         << fenster->Panel(2).toStdString();
     MarkierungWählen(QStringLiteral("btnDbMarkierungSpeichern"));
-    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Markierte Daten wurden unter: ") + nas + QStringLiteral(".lst abgespeichert!   "));
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Markierte Daten wurden unter: ") + PfadText(nas) + QStringLiteral(".lst abgespeichert!   "));
     EXPECT_EQ(QDir(daten).entryList(QDir::Files),
               (QStringList{QStringLiteral("auswahl.xlsx"), QStringLiteral("auszug.xml"), QStringLiteral("auszug.xml.lst")}));
 }
@@ -347,7 +348,7 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     EXPECT_TRUE(f->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == fenster.get(); }, 30000));
     EXPECT_TRUE(fenster->isEnabled());
-    EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  ")) << fenster->Panel(2).toStdString();
+    EXPECT_EQ(fenster->Panel(2), PfadText(nas) + QStringLiteral("  ")) << fenster->Panel(2).toStdString();
 
     // The passing text arms the panel's timer, whose tick gives the panel back to the data
     // file; it runs now instead of after its seconds, unless the command's yields took them.
@@ -360,7 +361,7 @@ TEST_F(DxfFensterDirekt, DerDirekteExportEndetImHauptfensterMitDerDatendatei)
     }
     ASSERT_TRUE(zurück.Abwarten(1, 30000));
     EXPECT_EQ(zurück.Anzahl(), 1);
-    EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  "));
+    EXPECT_EQ(fenster->Panel(2), PfadText(nas) + QStringLiteral("  "));
 }
 
 // The decimal separator of the process (its C library) turned into the comma while an export

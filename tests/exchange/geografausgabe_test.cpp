@@ -1,6 +1,7 @@
 // The grid-row export to GEOgraf: the options dialog, the value forms of the presets, the
 // stamp layout, the run with its faults, the main window's save-as and the round trip of
 // every written file through the reader.
+#include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "database/dao.h"
@@ -266,7 +267,7 @@ TEST(GeografAusgabe, EinzeltexteMitFehlerlisteUndLuecken)
     EXPECT_EQ(Dienst().einträge.size(), 1u);
     EXPECT_EQ(Dienst().LetzterText(),
               U("Es wurden 3 Flurstücke ohne Georeferenzierung vorgefunden! Ihre Ausgabe wurde übersprungen!   "));
-    EXPECT_EQ(status.last(), U("Datei ") + basis + U(".out erzeugt   "));
+    EXPECT_EQ(status.last(), U("Datei ") + PfadText(basis) + U(".out erzeugt   "));
     EXPECT_EQ(status.first(), U("0% ausgelesen  "));
 
     // The error list is only ever appended to.

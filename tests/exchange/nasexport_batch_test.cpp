@@ -1,4 +1,5 @@
 // The unattended "katavo file.xml /ggout /still" run, as another process.
+#include "common/zitat.h"
 #include "dxf_hilfe.h"
 #include "common/codepage.h"
 #include "nasimport/positionsformen.h"
@@ -68,7 +69,7 @@ TEST_F(Batch, FailureExitsNonZeroWithErrorFileAndNoOutput)
         EXPECT_TRUE(QDir(ziel).isEmpty());
         QFile err(ziel + QStringLiteral(".err"));
         ASSERT_TRUE(err.open(QIODevice::ReadOnly));
-        const QString grund = QStringLiteral("Fehler: [") + ziel + QStringLiteral(" kann nicht geschrieben werden: ") + ziel +
+        const QString grund = QStringLiteral("Fehler: [") + PfadText(ziel) + QStringLiteral(" kann nicht geschrieben werden: ") + PfadText(ziel) +
                               QStringLiteral(" ist ein Ordner]");
         // the ".err" log is written in Windows-1252, as the program's logs are
         for (const QString& kanal : {VonAnsi(err.readAll()), fehlerausgabe})
@@ -270,7 +271,7 @@ TEST_F(Batch, TheDrawingsRunListsItsRefusedPointsBesideTheDrawing)
                          "* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: 349600.000,5712000.000\r\n"
                          "* EPSG-Zuordnungsfehler: 25833_33 <> Bez: LOKAL_Musterstadt, Layer: AX_PunktortAU, YX: 349610.000,5712005.000\r\n"
                          "* GG-Export Error: 2 EPSG-Fehler\r\n"));
-    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("2 EPSG-Fehler, siehe OUT-Datei ") + liste + QLatin1Char('\n')))
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("2 EPSG-Fehler, siehe OUT-Datei ") + PfadText(liste) + QLatin1Char('\n')))
         << fehlerausgabe.toStdString();
     EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("ALKIS Export erfolgreich"))) << fehlerausgabe.toStdString();
     EXPECT_EQ(Lesen(xml), lieferung);
@@ -739,8 +740,8 @@ TEST_F(Batch, AFullDiskIsNamedInTheProtocol)
         const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(fehler)));
         const QString& fehlerausgabe = e.fehlerausgabe;
         for (const QString& kanal : {protokoll, fehlerausgabe})
-            EXPECT_TRUE(kanal.contains(f.datei + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[0]) ||
-                        kanal.contains(f.datei + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[1]))
+            EXPECT_TRUE(kanal.contains(PfadText(f.datei) + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[0]) ||
+                        kanal.contains(PfadText(f.datei) + QStringLiteral(" kann nicht geschrieben werden: ") + gründe[1]))
                 << kanal.toStdString();
         for (const char* falsch : {"Pfad/Dateiname zu lang", "Unbekannter Fehler", "Unknown error"})
             EXPECT_FALSE(protokoll.contains(QString::fromUtf8(falsch))) << protokoll.toStdString();
@@ -808,8 +809,8 @@ TEST_F(Batch, AnExtractThatCannotBeWrittenFailsTheRun)
             erwartet << QStringLiteral("lage_TxtSchraff.out");
         EXPECT_EQ(alles(), erwartet);
         const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
-        const QString vorn = QStringLiteral("Fehler: [") + auszug + QStringLiteral(" kann nicht geschrieben werden: ");
-        const QStringList gründe = ordner ? QStringList{auszug + QStringLiteral(" ist ein Ordner")} : VolleFestplatteGründe();
+        const QString vorn = QStringLiteral("Fehler: [") + PfadText(auszug) + QStringLiteral(" kann nicht geschrieben werden: ");
+        const QStringList gründe = ordner ? QStringList{PfadText(auszug) + QStringLiteral(" ist ein Ordner")} : VolleFestplatteGründe();
         for (const QString& kanal : {protokoll, fehlerausgabe}) {
             EXPECT_TRUE(kanal.contains(vorn + gründe.value(0) + QLatin1Char(']')) ||
                         kanal.contains(vorn + gründe.value(1) + QLatin1Char(']')))
@@ -851,7 +852,7 @@ TEST_F(Batch, AGrafbatFileThatCannotBeReadBackForTheExtractFailsTheRun)
               (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out.err"), QStringLiteral("lage.xml")}));
     const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
     for (const QString& kanal : {protokoll, e.fehlerausgabe}) {
-        EXPECT_TRUE(kanal.contains(QStringLiteral("Fehler: [") + dir.filePath(QStringLiteral("lage.out")) +
+        EXPECT_TRUE(kanal.contains(QStringLiteral("Fehler: [") + PfadText(dir.filePath(QStringLiteral("lage.out"))) +
                                    QStringLiteral(" kann nicht gelesen werden]")))
             << kanal.toStdString();
         EXPECT_FALSE(kanal.contains(QStringLiteral("erfolgreich"))) << kanal.toStdString();

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -161,6 +162,9 @@ TEST_P(GdalVergleich, FileAgreesWithGdal)
 
 INSTANTIATE_TEST_SUITE_P(Lieferungen, GdalVergleich,
                          ::testing::Values("/tests/data/exchange/nasexport/export_faelle.xml",
-                                           "/samples/bestandsdatenauszug.xml"));
+                                           "/samples/bestandsdatenauszug.xml"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return QFileInfo(QString::fromUtf8(i.param)).baseName().toStdString();
+                         });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The unattended run inside the test process, with the real writers, met at the moment its
 // export starts: what another run or the user puts beside the delivery from there on is not
 // the run's, and the run's end leaves it as it is.
+#include "common/zitat.h"
 #include "support/pfade.h"
 #include "support/programmlauf.h"
 #include "support/stapellauf.h"
@@ -247,7 +248,7 @@ TEST_F(StapelImProzess, EineGekürzteGrafbatDateiLässtDenLaufMitTextauszugSchei
     EXPECT_EQ(code, 1);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("arbeit"), QStringLiteral("f.out.err"), QStringLiteral("f.xml")}));
-    const QString grund = QStringLiteral("Fehler: [") + dir.filePath(QStringLiteral("f.out")) +
+    const QString grund = QStringLiteral("Fehler: [") + PfadText(dir.filePath(QStringLiteral("f.out"))) +
                           QStringLiteral(" kann nicht gelesen werden: sie endet nach ") + QString::number(vorher / 2) +
                           QStringLiteral(" von ") + QString::number(vorher) + QStringLiteral(" Bytes]");
     EXPECT_TRUE(QString::fromLatin1(Bytes(dir.filePath(QStringLiteral("f.out.err")))).contains(grund))

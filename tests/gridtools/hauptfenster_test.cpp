@@ -240,7 +240,7 @@ TEST_F(Fenster, JederMarkierungsbefehlMitSeinemText)
     EXPECT_EQ(ausgewählt(), neun);
 
     MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungSpeichern");
-    EXPECT_EQ(Dienst().LetzterText(), U("Markierte Daten wurden unter: ") + ImportDatei + U(".lst abgespeichert!   "));
+    EXPECT_EQ(Dienst().LetzterText(), U("Markierte Daten wurden unter: ") + PfadText(ImportDatei) + U(".lst abgespeichert!   "));
     EXPECT_EQ(Bytes(ImportDatei + U(".lst")).toStdString(),
               "12195500700231000100\r\n12195500700231000100\r\n12195500700232000000\r\n12195501200015000300\r\n"
               "12195600100001000000\r\n12195600100002000000\r\n12195600200088001200\r\n12195700300410000000\r\n"
@@ -378,7 +378,7 @@ TEST_F(Fenster, MarkierungenEinerDateiOhneTextnamenSagenDenGrund)
         MenüWählen(f->Coolbar2, "btnMarkierung", "btnDbMarkierungSpeichern");
         ASSERT_EQ(echt.boxen.size(), 1u);
         EXPECT_EQ(echt.boxen[0].text,
-                  U("Fehler: [Der Name der Eingabedatei \"") + dir.path() +
+                  U("Fehler: [Der Name der Eingabedatei \"") + PfadText(dir.path()) +
                       U("/M\\xFCller.fil\" ist kein UTF-8-Text; die Liste der Markierungen, die nach ihr benannt wird, kann "
                         "neben ihr nicht angelegt werden.] Bitte benennen Sie die Datei um, etwa in \"Müller.fil\". Die "
                         "Markierungen wurden nicht gespeichert!   "));
@@ -479,7 +479,7 @@ TEST_F(Fenster, SpeichernAlsExcelUnterDeutschemGebietsschemaGleichWieUnterC)
             Dienst().antworten = {Antwort::Ja};
             Klicken(f->Coolbar2->KnopfWidget(U("btnDbSpeichernUnter")));
         }
-        ASSERT_EQ(f->Panel(2), U("Datei ") + name + U(".xlsx erzeugt   "));
+        ASSERT_EQ(f->Panel(2), U("Datei ") + PfadText(name) + U(".xlsx erzeugt   "));
         gelesen[ort] = MappeGelesen(name + U(".xlsx"));
     }
     const QString& de = gelesen[DeutschesGebietsschema];
@@ -545,7 +545,7 @@ TEST_F(Fenster, ExcelExportÜberDieDateiDieDerNutzerNachEinemAbbruchSchrieb)
     Dienst().filterIndizes = {int(SpeichernArt::Excel)};
     Dienst().antworten = {Antwort::Ja, Antwort::Ja};
     Klicken(f->Coolbar2->KnopfWidget(U("btnDbSpeichernUnter")));
-    ASSERT_EQ(f->Panel(2), U("Datei ") + o + U("flur.xlsx erzeugt   "));
+    ASSERT_EQ(f->Panel(2), U("Datei ") + PfadText(o) + U("flur.xlsx erzeugt   "));
     QStringList gesehen;
     for (const auto& e : Dienst().einträge)
         gesehen << e.art + U(" ") + e.titel + U(": ") + e.text;
@@ -581,7 +581,7 @@ TEST_F(Fenster, SpeichernknopfSchreibtDieGewählteArt)
     Dienst().filterIndizes = {int(SpeichernArt::Tab)};
     Dienst().antworten = {Antwort::Ja};
     Klicken(f->Coolbar2->KnopfWidget(U("btnDbSpeichernUnter")));
-    EXPECT_EQ(f->Panel(2), U("Datei ") + dir.filePath(U("flur")) + U(".txt erzeugt   "));
+    EXPECT_EQ(f->Panel(2), U("Datei ") + PfadText(dir.filePath(U("flur"))) + U(".txt erzeugt   "));
     const QByteArray text = Bytes(dir.filePath(U("flur.txt")));
     EXPECT_TRUE(text.startsWith("checkdruck\t")) << text.left(60).constData();
     EXPECT_TRUE(text.endsWith("\r\nFalse\t\t12195700300411000200\tGem1957\t121957\t3\t411/2\t7\t8\t1259\t807\tAm Feld 8\t"

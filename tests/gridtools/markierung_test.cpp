@@ -1,4 +1,5 @@
 // The marking commands, the saved list and the parcel-list search on the fixture grids.
+#include "common/zitat.h"
 #include "common/global.h"
 #include "gridhilfe.h"
 #include "gridtools/fkzliste.h"
@@ -164,7 +165,7 @@ TEST(Markierung, ListeSpeichernUndWiederLaden)
     MarkierungenSpeichern(l.u);
     const QString liste = ImportDatei + QStringLiteral(".lst");
     EXPECT_EQ(Bytes(liste), l.g->Zelle(5, U("Flurstückskennzeichen")).toLatin1() + "\r\n");
-    EXPECT_EQ(Dienst().LetzterText(), U("Markierte Daten wurden unter: ") + liste + U(" abgespeichert!   "));
+    EXPECT_EQ(Dienst().LetzterText(), U("Markierte Daten wurden unter: ") + PfadText(liste) + U(" abgespeichert!   "));
 
     // Marked and selected rows: the union, each row once, in grid order.
     l.g->SetzeAusgewählt(5, true);
@@ -306,7 +307,7 @@ TEST(FKZListe, FormatfehlerUndNichtsGefunden)
     l.g->SetzeHäkchen(20, l.m(), true);
     const FKZSuchergebnis e = FKZListeSuchen(l.u, Testdaten("/gridtools/formatfehler.lst"));
     EXPECT_TRUE(e.formatfehler);
-    EXPECT_EQ(Dienst().LetzterText(), U("Bitte überprüfen Sie die Eingabedatei ") + Testdaten("/gridtools/formatfehler.lst") +
+    EXPECT_EQ(Dienst().LetzterText(), U("Bitte überprüfen Sie die Eingabedatei ") + PfadText(Testdaten("/gridtools/formatfehler.lst")) +
                                         U("! Formatfehler?!   "));
     // The markers of the lines before stay, nothing is selected, the old markers are gone.
     EXPECT_EQ(l.Marker().size(), 3);

@@ -1,4 +1,5 @@
 // Save-as: the kinds, the file each writes, the questions and the ways out.
+#include "common/zitat.h"
 #include "common/global.h"
 #include "gridhilfe.h"
 #include "gridtools/markierung.h"
@@ -69,14 +70,14 @@ TEST(SpeichernUnter, GetippteEndungUndÜberschreibfrageZurGeschriebenenDatei)
     EXPECT_TRUE(Bytes(s.Pfad("flur.txt")).startsWith("checkdruck\tID_GG\t"));
     EXPECT_EQ(ImportDatei, s.Pfad("flur7.wldge"));   // the data file is no export's
     EXPECT_EQ(s.Fragen(), (QStringList{U("Export-Spaltentrenner: TAB: Es werden alle sichtbaren Datenspalten exportiert! Weiter?   ")}));
-    EXPECT_EQ(s.status.last(), U("Datei ") + s.Pfad("flur") + U(".txt erzeugt   "));
+    EXPECT_EQ(s.status.last(), U("Datei ") + PfadText(s.Pfad("flur")) + U(".txt erzeugt   "));
     EXPECT_EQ(s.panels, (QList<bool>{false, true}));
 
     // Now flur.txt exists: the question names it; No keeps it.
     Anlegen(s.Pfad("flur.txt"), "alt");
     Dienst().einträge.clear();
     s.Wahl(s.Pfad("flur.csv"), SpeichernArt::Tab, {Antwort::Nein});
-    EXPECT_EQ(s.Fragen(), (QStringList{U("Datei schon vorhanden!: Datei ") + s.Pfad("flur.txt") + U(" ersetzen?   ")}));
+    EXPECT_EQ(s.Fragen(), (QStringList{U("Datei schon vorhanden!: Datei ") + PfadText(s.Pfad("flur.txt")) + U(" ersetzen?   ")}));
     EXPECT_EQ(Bytes(s.Pfad("flur.txt")), QByteArray("alt"));
 
     // Three selected rows: the second question counts them.
@@ -115,7 +116,7 @@ TEST(SpeichernUnter, JedeArtMitFilterFrageUndStatus)
         EXPECT_TRUE(QFile::exists(ziel)) << f.endung;
         EXPECT_EQ(s.Fragen(), QStringList{U(f.frage)}) << f.endung;
         ASSERT_FALSE(s.status.isEmpty()) << f.endung;
-        EXPECT_EQ(s.status.last(), U("Datei ") + s.Pfad("k.2024") + U(f.endung) + U(" erzeugt   ")) << f.endung;
+        EXPECT_EQ(s.status.last(), U("Datei ") + PfadText(s.Pfad("k.2024")) + U(f.endung) + U(" erzeugt   ")) << f.endung;
     }
     // The progress of three selected rows, rounded to the nearest percent: 2 of 3 is 67 %.
     Speichern d;
@@ -123,7 +124,7 @@ TEST(SpeichernUnter, JedeArtMitFilterFrageUndStatus)
         d.g->SetzeAusgewählt(z, true);
     d.Wahl(d.Pfad("drei.txt"), SpeichernArt::Datenbank);
     EXPECT_EQ(d.status, (QStringList{U("33% exportiert  "), U("67% exportiert  "), U("100% exportiert  "),
-                                     U("Datei ") + d.Pfad("drei") + U(".sqlite erzeugt   ")}));
+                                     U("Datei ") + PfadText(d.Pfad("drei")) + U(".sqlite erzeugt   ")}));
 
     // The "$" kind has the TAB kind's heading line and rows with "$" between the fields
     // (a cell is quoted only when it holds its own kind's separator).
@@ -145,7 +146,7 @@ TEST(SpeichernUnter, JedeArtSchreibtIhreDatei)
     EXPECT_TRUE(Bytes(s.Pfad("a.xml")).startsWith("<?xml"));
     s.Wahl(s.Pfad("a.txt"), SpeichernArt::Datenbank);
     EXPECT_TRUE(Bytes(s.Pfad("a.sqlite")).startsWith("SQLite format 3"));
-    EXPECT_EQ(s.status.last(), U("Datei ") + s.Pfad("a") + U(".sqlite erzeugt   "));
+    EXPECT_EQ(s.status.last(), U("Datei ") + PfadText(s.Pfad("a")) + U(".sqlite erzeugt   "));
     Dienst().einträge.clear();
     s.g->SetzeAusgewählt(1, true);
     s.Wahl(s.Pfad("a.txt"), SpeichernArt::Katavo);

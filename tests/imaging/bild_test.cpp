@@ -1,5 +1,6 @@
 // Loading images, the picture box, colour adjustment and replacement, blending,
 // transparency, depth conversion and colour tests.
+#include "common/zitat.h"
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -113,7 +114,7 @@ TEST(BildLaden, IntoPictureBoxGrowsNeverShrinks)
     EXPECT_FALSE(BildInPictureBoxLaden2(dir.filePath(QStringLiteral("k.png")), &box, false, fehler, mw, mh));
     EXPECT_EQ(fehler, U("Bitmap kann nicht geöffnet werden"));
     EXPECT_FALSE(BildInPictureBoxLaden(dir.filePath(QStringLiteral("k.png")), &box, false, fehler, mit, farbe));
-    EXPECT_TRUE(fehler.startsWith(QStringLiteral("Bitmap ") + dir.filePath(QStringLiteral("k.png")) + U(" kann nicht geöffnet werden OK:")))
+    EXPECT_TRUE(fehler.startsWith(QStringLiteral("Bitmap ") + PfadText(dir.filePath(QStringLiteral("k.png"))) + U(" kann nicht geöffnet werden OK:")))
         << fehler.toStdString();
 }
 

@@ -1,5 +1,6 @@
 // The JPEG segment walker: report, comment list, copies with the remove switches, broken
 // files; checked against wrjpgcom/rdjpgcom and gdalinfo.
+#include "common/zitat.h"
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -78,7 +79,7 @@ TEST(JpegSegments, ReportOfAWellFormedFile)
     EXPECT_EQ(j.FileSizeSourceJPEG(), jpeg.size());
 
     const QString r = j.FullReport();
-    EXPECT_TRUE(r.startsWith(QStringLiteral("Filename: ") + pfad + QStringLiteral("\r\nFilesize: ")
+    EXPECT_TRUE(r.startsWith(QStringLiteral("Filename: ") + PfadText(pfad) + QStringLiteral("\r\nFilesize: ")
                              + GruppierteZahl(jpeg.size()) + QStringLiteral(" bytes\r\n\r\n"
                              "Start-Of-Image and End-Of-Image markers are ok\r\n\r\n"
                              "FFE0 - Application marker (APP0) starts at: 0x3 / 3  Seg.length: 0x10 / 16 bytes\r\n"

@@ -59,11 +59,15 @@ inline PeerErgebnis Peer(const QString& programm, const QStringList& argumente, 
 // Runs LibreOffice headless with `argumente`, keeping all it keeps between runs inside
 // `ordner`: its profile and the cache of the packages shared by all users, which it makes on
 // its first run (below /var/spool, a write outside the test as root). Its fonts' caches go
-// where every test process's go (test_main.cpp). The folders are given as encoded URLs: a
-// blank or an umlaut as it stands leaves LibreOffice waiting for good.
+// where every test process's go (test_main.cpp). The folders are given as file URLs with
+// every byte but the unreserved and "/" percent-encoded: a blank or an umlaut as it stands
+// leaves LibreOffice waiting for good, and it expands "$(...)" and "${...}" in a value, so
+// that a "$" of a path (QUrl keeps it) made it create its folders elsewhere.
 inline PeerErgebnis LibreOffice(const QString& ordner, const QStringList& argumente, int sekunden)
 {
-    const auto url = [](const QString& pfad) { return QString::fromLatin1(QUrl::fromLocalFile(pfad).toEncoded()); };
+    const auto url = [](const QString& pfad) {
+        return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(pfad, "/"));
+    };
     return Peer(QStringLiteral("soffice"),
                 QStringList{QStringLiteral("-env:UserInstallation=") + url(ordner + QStringLiteral("/profil")),
                             QStringLiteral("-env:UNO_SHARED_PACKAGES_CACHE=") + url(ordner + QStringLiteral("/pakete")),

@@ -1,3 +1,4 @@
+#include "common/zitat.h"
 #include "common/global.h"
 #include "mainwindow/befehlszeile.h"
 #include "mainwindow/hauptzustand.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -23,6 +25,10 @@ struct Fall
     bool laden, batch, dxf, textSch, map, timer1, timer2, abbruch;
     QString meldung;   // part of the one message, empty: none
 };
+
+// A case prints as its name: its bytes hold pointers, which differ from run to run, and the
+// list of the tests prints each parameter.
+void PrintTo(const Fall& f, std::ostream* aus) { *aus << f.name; }
 
 class BefehlszeileTabelle : public ::testing::TestWithParam<Fall>
 {
@@ -214,7 +220,7 @@ TEST(Befehlszeile, EinPfadDerKeinTextIstGiltNachSeinenBytes)
         EXPECT_FALSE(e.BatchStill || e.NASDirektExport || e.Timer2);
         ASSERT_EQ(e.meldungen.size(), 1u);
         EXPECT_EQ(e.meldungen[0].text,
-                  QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + dir.path() +
+                  QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + PfadText(dir.path()) +
                       QStringLiteral("/M\\xFCller.xml\" ist kein UTF-8-Text; die Ausgaben des Laufs, die nach ihr benannt "
                                      "werden, können nicht angelegt werden.] Bitte benennen Sie die Datei um, etwa in "
                                      "\"Müller.xml\". Abbruch!   "));
@@ -222,7 +228,7 @@ TEST(Befehlszeile, EinPfadDerKeinTextIstGiltNachSeinenBytes)
     // One that is not there is said to be missing.
     e = auswerten({"Gr\xfcn.xml", "/ggout", "/still"}, o);
     ASSERT_EQ(e.meldungen.size(), 1u);
-    EXPECT_EQ(e.meldungen[0].text, QStringLiteral("Fehler: [Die Eingabedatei \"") + dir.path() +
+    EXPECT_EQ(e.meldungen[0].text, QStringLiteral("Fehler: [Die Eingabedatei \"") + PfadText(dir.path()) +
                                        QStringLiteral("/Gr\\xFCn.xml\" wurde nicht gefunden.] Abbruch!   "));
     EXPECT_TRUE(e.Abbruch);
     // An unknown type names its ending as its bytes are.

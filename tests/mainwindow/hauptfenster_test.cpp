@@ -1,5 +1,6 @@
 // The main window offscreen: its toolbars and their keys, the commands that are not
 // available yet, the close question, the timers and the panel lock.
+#include "common/zitat.h"
 #include "support/echte_fragen.h"
 #include "hauptfenster_hilfe.h"
 
@@ -377,7 +378,7 @@ TEST_F(Hauptfenster, ZeitgeberDerStartarten)
         auto f = Anlegen();
         Takte takte(*f);
         Laden(*f, {QStringLiteral("daten/x.xml")});
-        EXPECT_EQ(Texte(), QStringList({"Fehler: [Die Eingabedatei \"" + p.dir.path() +
+        EXPECT_EQ(Texte(), QStringList({"Fehler: [Die Eingabedatei \"" + PfadText(p.dir.path()) +
                                         "/daten/x.xml\" wurde nicht gefunden.] Sie wird nicht eingelesen!   "}));
         // Never armed: no tick in the start's yield, and none to come.
         EXPECT_EQ(geladen, 0);
@@ -426,7 +427,7 @@ TEST_F(Hauptfenster, EinOrdnerInDerBefehlszeileWirdAlsOrdnerGenannt)
         EchteFragen echt;
         auto f = Starten({ordner});
         ASSERT_EQ(echt.boxen.size(), 1u);
-        EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Fehler: [Die Eingabedatei \"") + ordner +
+        EXPECT_EQ(echt.boxen[0].text, QStringLiteral("Fehler: [Die Eingabedatei \"") + PfadText(ordner) +
                                           QStringLiteral("\" ist ein Ordner.] Sie wird nicht eingelesen!   "));
         EXPECT_EQ(echt.boxen[0].titel, QStringLiteral("Katavo"));
         EXPECT_EQ(echt.boxen[0].geklickt, QStringLiteral("OK"));

@@ -2,6 +2,7 @@
 // to read the file named on the command line, and the NAS window's "Datei … ersetzen?" with the
 // words that follow when the file it replaces was left to the user by a take-back. Every line
 // of each box lies inside it, the box on the screen, and the lines hold the whole text.
+#include "common/zitat.h"
 #include "nasfenster_hilfe.h"
 
 #include "common/atomar/intern.h"
@@ -171,8 +172,8 @@ TEST(KastenImFenster, ErsetzenUndDieWorteDesRückwegsStehenGanzDa)
     EXPECT_EQ(antworten[0].geklickt, QStringLiteral("Ja"));
     EXPECT_EQ(antworten[0].titel, QStringLiteral("Datei schon vorhanden!"));
     GanzZuSehen(boxen[0], frage);
-    const QString worte = QStringLiteral("Ihre Datei an ") + ziel + QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") +
-                          ziel + QStringLiteral(".gerettet: dieser Lauf setzt seine Ausgabe an ihren Namen.   ");
+    const QString worte = QStringLiteral("Ihre Datei an ") + PfadText(ziel) + QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") +
+                          PfadText(ziel) + QStringLiteral(".gerettet: dieser Lauf setzt seine Ausgabe an ihren Namen.   ");
     EXPECT_EQ(OhneUmbrüche(antworten[1].text), worte);
     GanzZuSehen(boxen[1], worte);
     EXPECT_EQ(Bytes(ziel + QStringLiteral(".gerettet")), "meine eigene Datei");

@@ -1,6 +1,7 @@
 // The road from a NAS file to the main grid through the open command and the NAS window,
 // the save-as outputs checked by peers, the reopening of a saved NAS database, and the
 // unattended forms of the command line run as the built program.
+#include "common/zitat.h"
 #include "support/testhilfe.h"
 #include "hauptfenster_hilfe.h"
 #include "nasfenster_hilfe.h"
@@ -277,7 +278,7 @@ TEST_F(NASFensterTest, EineNeueLadungErsetztDieStatusfelderDerAlten)
     ASSERT_TRUE(NASAuftragGeben(*f));
     ASSERT_GT(g.ZeilenAnzahl(), 0);
     EXPECT_EQ(g.AnzahlAusgewählt(), 0);
-    EXPECT_EQ(fenster->Panel(2), nas + QStringLiteral("  "));
+    EXPECT_EQ(fenster->Panel(2), PfadText(nas) + QStringLiteral("  "));
     for (int p = 3; p <= 6; ++p)
         EXPECT_EQ(fenster->Panel(p), QString()) << p;
 }
@@ -746,8 +747,8 @@ TEST(NASStapellauf, EineEingabeDieKeineGewöhnlicheDateiIstEndetSofort)
     const std::vector<Fall> fälle = {
         {"/dev/null", "", "Fehler: [Die Eingabedatei \"/dev/null\" ist keine gewöhnliche Datei.] Abbruch!   "},
         {"/dev/zero", "", "Fehler: [Die Eingabedatei \"/dev/zero\" ist keine gewöhnliche Datei.] Abbruch!   "},
-        {d + "rohr", "", "Fehler: [Die Eingabedatei \"" + d + "rohr\" ist keine gewöhnliche Datei.] Abbruch!   "},
-        {d + "fehlt", "", "Fehler: [Die Eingabedatei \"" + d + "fehlt\" wurde nicht gefunden.] Abbruch!   "},
+        {d + "rohr", "", "Fehler: [Die Eingabedatei \"" + PfadText(d) + "rohr\" ist keine gewöhnliche Datei.] Abbruch!   "},
+        {d + "fehlt", "", "Fehler: [Die Eingabedatei \"" + PfadText(d) + "fehlt\" wurde nicht gefunden.] Abbruch!   "},
         {d + "rohr.xml", d + "rohr", liesmich},
         {d + "ordner.xml", d + "ordner", liesmich},
         {d + "null.xml", d + "null", liesmich},

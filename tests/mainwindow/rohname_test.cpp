@@ -2,6 +2,7 @@
 // command line as the system passes it: read into the grid where nothing is named after it,
 // refused with its reason and the way to mend it where something would be, and nothing
 // ever lands beside it under another name.
+#include "common/zitat.h"
 #include "nasfenster_hilfe.h"
 
 #include "albimport/alb_registrieren.h"
@@ -124,7 +125,7 @@ TEST_F(RohnameImFenster, WldgeUndWebXmlKommenInsGrid)
         // The start said nothing before: the question comes first.
         const QString frage = Texte().first();
         const QString gezeigt = QStringLiteral("M\\xFCller") + QString::fromLatin1(f.endung);
-        EXPECT_TRUE(frage.startsWith(QStringLiteral("Der Name der Eingabedatei \"") + daten + QLatin1Char('/') + gezeigt +
+        EXPECT_TRUE(frage.startsWith(QStringLiteral("Der Name der Eingabedatei \"") + PfadText(daten) + QLatin1Char('/') + gezeigt +
                                      QStringLiteral("\" ist kein UTF-8-Text: Katavo liest die Datei, legt aber neben "
                                                     "ihr keine Datei an")))
             << frage.toStdString();
@@ -137,7 +138,7 @@ TEST_F(RohnameImFenster, WldgeUndWebXmlKommenInsGrid)
         EXPECT_EQ(fenster->GridKatavo->ZeilenAnzahl(), f.zeilen) << Texte().join("|").toStdString();
         // The status panel names the data file as the question does.
         fenster->DatendateiZeigen();
-        EXPECT_EQ(fenster->Panel(2).toStdString(), (daten + QLatin1Char('/') + gezeigt + QStringLiteral("  ")).toStdString());
+        EXPECT_EQ(fenster->Panel(2).toStdString(), (PfadText(daten) + QLatin1Char('/') + gezeigt + QStringLiteral("  ")).toStdString());
         EXPECT_EQ(NamenImOrdner(daten), std::vector<QByteArray>{name});
         FallBeenden();
     }
@@ -185,7 +186,7 @@ TEST_F(RohnameImFenster, DatenbankUndListeWerdenMitGrundAbgelehnt)
         SCOPED_TRACE(f.endung);
         const QByteArray name = kLatin1Müller + f.endung;
         Starten(Testdaten("/albimport/format32.wldge"), name);
-        EXPECT_EQ(Texte(), QStringList{QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + daten +
+        EXPECT_EQ(Texte(), QStringList{QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + PfadText(daten) +
                                        QStringLiteral("/M\\xFCller") + QString::fromLatin1(f.endung) +
                                        QStringLiteral("\" ist kein UTF-8-Text; ") + QString::fromUtf8(f.grund) +
                                        QStringLiteral(".] Bitte benennen Sie die Datei um, etwa in \"Müller") +
@@ -230,7 +231,7 @@ TEST(RohnameStapel, ExportWirdAbgelehntUndNichtsEntsteht)
             const QString erwartet =
                 (imOrdner ? QStringLiteral("Fehler: [Der Pfad der Eingabedatei \"")
                           : QStringLiteral("Fehler: [Der Name der Eingabedatei \"")) +
-                dir.path() +
+                PfadText(dir.path()) +
                 (imOrdner ? QStringLiteral("/M\\xFCller/lage.xml") : QStringLiteral("/M\\xFCller.xml")) +
                 QStringLiteral("\" ist kein UTF-8-Text; die Ausgaben des Laufs, die nach ihr benannt werden, können nicht "
                                "angelegt werden.] ") +
@@ -283,7 +284,7 @@ TEST_F(RohnameImFenster, DirekterExportSagtDenGrundDerFrage)
         EXPECT_EQ(angebot->Anzahl(), 1);
         EXPECT_EQ(auftrag.Anzahl(), 1);
         EXPECT_TRUE(NASDirektExport);
-        const QString grund = QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + daten +
+        const QString grund = QStringLiteral("Fehler: [Der Name der Eingabedatei \"") + PfadText(daten) +
                               QStringLiteral("/M\\xFCller.xml\" ist kein UTF-8-Text; ") + QString::fromUtf8(f.was) +
                               QStringLiteral(", die nach ihr benannt wird, kann neben ihr nicht angelegt werden.] Bitte "
                                              "benennen Sie die Datei um, etwa in \"Müller.xml\".");
@@ -329,7 +330,7 @@ TEST_F(RohnameImFenster, ProtokollDerZusammenstellungImArbeitsordner)
     EXPECT_FALSE(log.contains(QStringLiteral("ERR"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("/proc/self/fd"))) << log.toStdString();
     const QString protokoll = DateiZeilenLesen(tempArbeitsverzeichnis + QStringLiteral("M\\xFCller.xml.prn")).join('\n');
-    EXPECT_TRUE(protokoll.contains(QStringLiteral(", ALKIS-Zusammenstellung für \"") + daten +
+    EXPECT_TRUE(protokoll.contains(QStringLiteral(", ALKIS-Zusammenstellung für \"") + PfadText(daten) +
                                    QStringLiteral("/M\\xFCller.xml\"")))
         << protokoll.toStdString();
     EXPECT_EQ(NamenImOrdner(daten), std::vector<QByteArray>{Latin1Xml});

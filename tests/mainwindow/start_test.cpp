@@ -1,3 +1,4 @@
+#include "common/zitat.h"
 #include "hauptfenster_hilfe.h"
 
 #include "common/atomar.h"
@@ -502,12 +503,18 @@ TEST_F(Start, AbgebrocheneLäufeSagtDerStartInEinerMeldung)
     const QString box = Dienst().einträge.front().text;
     EXPECT_FALSE(box.contains(QChar(0x1b)) || box.contains(QChar(0x07))) << box.toStdString();
     // the lock files are judged in the order of their names, so the folders come in that order
+    // the names as the words show them
+    const auto gezeigt = [](QStringList namen) {
+        for (QString& n : namen)
+            n = PfadText(n);
+        return namen;
+    };
     const QString zurück = "Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: " +
-                           ziele.mid(0, 10).join(", ") + ", … und 10 weitere";
-    const QString unlesbar = "Der Vermerk " + o + ".katavo.800020.0123456789abcdef.rueckweg eines abgebrochenen Laufs "
+                           gezeigt(ziele.mid(0, 10)).join(", ") + ", … und 10 weitere";
+    const QString unlesbar = "Der Vermerk " + PfadText(o) + ".katavo.800020.0123456789abcdef.rueckweg eines abgebrochenen Laufs "
                              "kann nicht gelesen werden (er ist unvollständig oder beschädigt). Entfernt wurde nur "
                              "der Vermerk selbst; die verborgenen Dateien seines Laufs liegen jetzt unter:\n" +
-                             o + "&#x1B;]0;x&#x7;.out.gerettet";
+                             PfadText(o) + "&#x1B;]0;x&#x7;.out.gerettet";
     // what asks for action first
     EXPECT_EQ(box.toStdString(), (unlesbar + "\n\n" + zurück + "   ").toStdString());
     EXPECT_EQ(r.protokoll, (QStringList{unlesbar, zurück}));
@@ -519,7 +526,7 @@ TEST_F(Start, AbgebrocheneLäufeSagtDerStartInEinerMeldung)
         EXPECT_EQ(Bytes(z), QByteArray("alt")) << z.toStdString();
     EXPECT_EQ(MeldungsBoxen().size(), 2) << MeldungsBoxen().join("|").toStdString();
     EXPECT_EQ(Dienst().einträge.back().text.toStdString(),
-              ("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: " + später.join(", ") + "   ").toStdString());
+              ("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: " + gezeigt(später).join(", ") + "   ").toStdString());
     RückwegBerichteNehmen();
     Dienst().einträge.clear();
 }
@@ -678,7 +685,7 @@ TEST_F(Start, EineFehlendeEingabedateiWirdSofortMitIhremPfadGenannt)
         ASSERT_TRUE(r.ok);
         EXPECT_TRUE(f.schritte.contains("Abschluss"));
         const bool fehlt = *fall.meldung != 0;
-        EXPECT_EQ(Texte(), fehlt ? QStringList({QString::fromUtf8(fall.meldung).replace(QLatin1Char('@'), p.dir.path())})
+        EXPECT_EQ(Texte(), fehlt ? QStringList({QString::fromUtf8(fall.meldung).replace(QLatin1Char('@'), PfadText(p.dir.path()))})
                                  : QStringList());
         EXPECT_EQ(r.befehlszeile.Timer1, !fehlt);
         EXPECT_EQ(StartDateiLaden, !fehlt);
@@ -971,7 +978,7 @@ TEST_F(Start, ListeDiesesRechnersWirdAngelegt)
             EXPECT_EQ(Bytes(liste), Bytes(p.pfad + "/config/WebService.fil"));
         } else {
             ASSERT_EQ(Dienst().einträge.size(), 1u);
-            EXPECT_TRUE(Dienst().einträge[0].text.startsWith("Fehler: [Die Web-Service-Liste " + liste +
+            EXPECT_TRUE(Dienst().einträge[0].text.startsWith("Fehler: [Die Web-Service-Liste " + PfadText(liste) +
                                                              " konnte nicht angelegt werden: "))
                 << Dienst().einträge[0].text.toStdString();
             EXPECT_TRUE(WebServiceBenutzerDatei.isEmpty());

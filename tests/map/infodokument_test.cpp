@@ -599,7 +599,7 @@ TEST(InfoDokument, DISABLED_TippMitBildImEigenenProzess)
     QWidget w;
     w.resize(200, 100);
     w.show();
-    QToolTip::showText(w.mapToGlobal(QPoint(10, 10)), "<img src=\"" + wache.pfad + "\">x", &w);
+    QToolTip::showText(w.mapToGlobal(QPoint(10, 10)), "<img src=\"" + wache.pfad.toHtmlEscaped() + "\">x", &w);
     QCoreApplication::processEvents();
     // The wait ends when the tip's markup reads the file; its bound only names one that never does.
     EXPECT_TRUE(QTest::qWaitFor([&] { return wache.Geöffnet(); }, 30000));

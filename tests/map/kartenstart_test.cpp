@@ -101,8 +101,8 @@ protected:
                                        " PROJECTION \"init=epsg:25833\" END\n"
                                        " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833\"\n"
                                        "  \"wms_enable_request\" \"*\" END END\n"
-                                       " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \""
-                                    << o << "/r.tif\" PROJECTION \"init=epsg:25833\" END END\nEND\n";
+                                       " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA "
+                                    << MapText(o + "/r.tif") << " PROJECTION \"init=epsg:25833\" END END\nEND\n";
         konfig = MapServerKonfigSchreiben(o + "/ms.conf", o + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
             const bool getMap = a.pfad.find("REQUEST=GetMap") != std::string::npos;

@@ -1,5 +1,6 @@
 // The short information in the map window: the label tool's click (database and grid
 // sources, clipboard, parcel list file, marking) and the hover with its lock.
+#include "common/zitat.h"
 #include <utility>
 #include <QAction>
 #include <QApplication>
@@ -154,7 +155,7 @@ TEST_F(Kurzinfofenster, DieListeDerFlurstückeSagtWarumSieNichtGeschriebenWird)
         QString meldung;
     } fälle[] = {
         {"name no text", gehalten,
-         "Fehler: [Der Name der Eingabedatei \"" + dir.path() +
+         "Fehler: [Der Name der Eingabedatei \"" + PfadText(dir.path()) +
              "/M\\xFCller.xml\" ist kein UTF-8-Text; die Liste der Flurstücke, die nach ihr benannt wird, kann neben "
              "ihr nicht angelegt werden.] Bitte benennen Sie die Datei um, etwa in \"Müller.xml\". Das Flurstück wurde "
              "nicht in die Liste geschrieben!   "},

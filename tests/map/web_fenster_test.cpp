@@ -2,6 +2,7 @@
 // selection from code runs the handler, the layer ticks are saved to the list file, the
 // presets choose three levels with one drawing, the "ohne" buttons, the option rules and
 // the tab rule, and the built map shows the service's picture.
+#include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/einstellungen.h"
 #include "common/global.h"
@@ -92,10 +93,10 @@ protected:
             << "MAP\n NAME \"t\"\n EXTENT 412000 5812000 412600 5812600\n PROJECTION \"init=epsg:25833\" END\n"
                " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833 EPSG:31467\" \"wms_enable_request\" \"*\"\n"
                "  \"wms_feature_info_mime_type\" \"text/html\" END END\n"
-               " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \""
-            << o.toStdString() << "/r.tif\" PROJECTION \"init=epsg:25833\" END END\n"
-               " LAYER NAME \"flst\" TYPE POLYGON STATUS ON DATA \"" << o.toStdString() << "/flst\" TEMPLATE \""
-            << o.toStdString() << "/info.html\" PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"f\" END\n"
+               " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA "
+            << MapText(o.toStdString() + "/r.tif") << " PROJECTION \"init=epsg:25833\" END END\n"
+               " LAYER NAME \"flst\" TYPE POLYGON STATUS ON DATA " << MapText(o.toStdString() + "/flst") << " TEMPLATE "
+            << MapText(o.toStdString() + "/info.html") << " PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"f\" END\n"
                "  CLASS STYLE OUTLINECOLOR 255 0 0 END END END\nEND\n";
         konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
@@ -750,7 +751,7 @@ TEST_F(WebFenster, AlsStartNurMitJa)
     EXPECT_EQ(Bytes(kopie), vorher);
     ASSERT_EQ(::Dienst().einträge.size(), 2u);
     EXPECT_EQ(::Dienst().einträge[1].text, U("Systemdatei Katavo.dat erfolgreich geändert!   \n"
-                                              "Die bisherige Fassung ist gesichert in: ") + kopie + "   ");
+                                              "Die bisherige Fassung ist gesichert in: ") + PfadText(kopie) + "   ");
     ProgrammOrdner = alt;
     EinstellungenCacheLeeren();
 }

@@ -41,8 +41,8 @@ protected:
                " PROJECTION \"init=epsg:25833\" END\n"
                " OUTPUTFORMAT NAME \"png\" DRIVER \"AGG/PNG\" MIMETYPE \"image/png\" IMAGEMODE RGB EXTENSION \"png\" END\n"
                " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833 EPSG:31467\" \"wms_enable_request\" \"*\" END END\n"
-               " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \""
-            << p << "/r.tif\"\n  PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"r\" END END\nEND\n";
+               " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA "
+            << MapText(p + "/r.tif") << "\n  PROJECTION \"init=epsg:25833\" END METADATA \"wms_title\" \"r\" END END\nEND\n";
         konfig = MapServerKonfigSchreiben(p + "/ms.conf", p + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { Antworten(a, v); });
         basis = QString::fromStdString(server->Basis());
@@ -296,7 +296,7 @@ TEST_F(WebLaden, CachebildGleichGdalWms)
            "</UpperLeftY><LowerRightX>400090</LowerRightX><LowerRightY>5800010</LowerRightY><SizeX>50</SizeX><SizeY>50"
            "</SizeY></DataWindow><BandsCount>3</BandsCount><BlockSizeX>50</BlockSizeX><BlockSizeY>50</BlockSizeY>"
            "<Cache><Path>"
-        << dir.path().toStdString() << "/gdalwmscache</Path></Cache></GDAL_WMS>";
+        << dir.path().toHtmlEscaped().toStdString() << "/gdalwmscache</Path></Cache></GDAL_WMS>";
     QProcess::execute(QStringLiteral("gdal_translate"), {"-q", "-of", "PNG", xml, dir.path() + "/gdal.png"});
     // GDAL's cache lies in the test's folder and goes with it, never in the working folder.
     EXPECT_TRUE(QFileInfo(dir.path() + "/gdalwmscache").isDir());

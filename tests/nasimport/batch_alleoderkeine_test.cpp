@@ -8,6 +8,7 @@
 #include "support/umbenennwache.h"
 
 #include "common/codepage.h"
+#include "common/zitat.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,12 +245,12 @@ TEST_F(BatchAusgaben, WhatCannotGoBackKeepsAVisibleName)
     // of each output one true thing, what asks for action first: the user's file stays, also
     // under a second name; the extract, never placed, is as before
     const QString l = dir.filePath(QStringLiteral("lage.out")), t = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
-    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("\nAn ") + l +
-                                       QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + l +
-                                       QStringLiteral(".gerettet; Ihre Datei liegt jetzt auch unter ") + l +
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("\nAn ") + PfadText(l) +
+                                       QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + PfadText(l) +
+                                       QStringLiteral(".gerettet; Ihre Datei liegt jetzt auch unter ") + PfadText(l) +
                                        QStringLiteral(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt\n\nEin abgebrochener "
                                                       "Lauf wurde zurückgenommen; wieder wie vor ihm: ") +
-                                       t + QStringLiteral("   ")))
+                                       PfadText(t) + QStringLiteral("   ")))
         << fehlerausgabe.toStdString();
     EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("andere Datei"))) << fehlerausgabe.toStdString();
 }
@@ -317,7 +318,7 @@ TEST_F(BatchAusgaben, ACoUsersHardLinkIsNoNote)
     EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("eigene.txt"), QStringLiteral("lage.out"),
                                     QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out"),
                                     QStringLiteral("opfer.txt")}));
-    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + gepflanzt)) << fehlerausgabe.toStdString();
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + PfadText(gepflanzt))) << fehlerausgabe.toStdString();
 }
 
 // After a run killed between its placements, the user writes the placed output (as cp does, as
@@ -396,7 +397,7 @@ TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
             if (w.wie == Entfernt) {
                 EXPECT_EQ(Lesen(ziel), a.früher[0].bytes);
                 erwartet.removeAll(QStringLiteral("lage.out.gerettet"));
-                gesagt << QStringLiteral("wieder wie vor ihm: ") + ziel + QStringLiteral(", ") + auszug +
+                gesagt << QStringLiteral("wieder wie vor ihm: ") + PfadText(ziel) + QStringLiteral(", ") + PfadText(auszug) +
                               QStringLiteral("   ");
             } else {
                 if (w.wie == Verknüpft) {
@@ -409,12 +410,12 @@ TEST_F(BatchAusgaben, TheUsersFileAtAPlacedOutputStays)
                 QString zweiter;
                 if (!bleibt.contains(QStringLiteral("anderen Benutzers"))) {
                     erwartet.insert(4, QStringLiteral("lage.out.gerettet_2"));
-                    zweiter = QStringLiteral("; Ihre Datei liegt jetzt auch unter ") + ziel +
+                    zweiter = QStringLiteral("; Ihre Datei liegt jetzt auch unter ") + PfadText(ziel) +
                               QStringLiteral(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt");
                 }
-                gesagt << QStringLiteral("\nAn ") + ziel + bleibt + QStringLiteral("; die frühere Ausgabe liegt jetzt unter ") +
-                              ziel + QStringLiteral(".gerettet") + zweiter + QStringLiteral("\n")
-                       << QStringLiteral("wieder wie vor ihm: ") + auszug + QStringLiteral("   ");
+                gesagt << QStringLiteral("\nAn ") + PfadText(ziel) + bleibt + QStringLiteral("; die frühere Ausgabe liegt jetzt unter ") +
+                              PfadText(ziel) + QStringLiteral(".gerettet") + zweiter + QStringLiteral("\n")
+                       << QStringLiteral("wieder wie vor ihm: ") + PfadText(auszug) + QStringLiteral("   ");
             }
             EXPECT_EQ(Lesen(auszug), a.früher[1].bytes);
             EXPECT_EQ(Alles(), erwartet);
@@ -481,8 +482,8 @@ TEST_F(BatchAusgaben, ANoteThatCannotBeReadRemovesNothing)
         const QStringList alles = Alles();
         EXPECT_EQ(Versteckte(alles), QStringList()) << alles.join(' ').toStdString();
         EXPECT_TRUE(alles.contains(QStringLiteral("lage_TxtSchraff.out.gerettet"))) << alles.join(' ').toStdString();
-        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + vermerk)) << fehlerausgabe.toStdString();
-        EXPECT_TRUE(fehlerausgabe.contains(dir.filePath(QStringLiteral("lage.out.gerettet")))) << fehlerausgabe.toStdString();
+        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + PfadText(vermerk))) << fehlerausgabe.toStdString();
+        EXPECT_TRUE(fehlerausgabe.contains(PfadText(dir.filePath(QStringLiteral("lage.out.gerettet"))))) << fehlerausgabe.toStdString();
         const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
         EXPECT_TRUE(protokoll.contains(QStringLiteral("Der Vermerk "))) << protokoll.toStdString();
         Schreiben(xml, gut);
@@ -516,14 +517,14 @@ TEST_F(BatchAusgaben, ANameWithControlCharactersIsSaidEscaped)
     EXPECT_EQ(e.code, 1) << e.fehlerausgabe.toStdString();
     EXPECT_EQ(Lesen(QFile::decodeName(QFile::encodeName(dir.path()) + '/' + name + ".gerettet")), QByteArray("meins"));
     const QByteArray protokoll = Lesen(dir.filePath(QStringLiteral("lage.out.err")));
-    const QString gesagt = dir.path() + QStringLiteral("/&#x1B;]0;gekapert&#x7;.out.gerettet");
+    const QString gesagt = PfadText(dir.path()) + QStringLiteral("/&#x1B;]0;gekapert&#x7;.out.gerettet");
     EXPECT_TRUE(e.fehlerausgabe.contains(gesagt)) << e.fehlerausgabe.toStdString();
     EXPECT_TRUE(VonAnsi(protokoll).contains(gesagt)) << protokoll.toStdString();
     for (const char c : {'\x1b', '\x07'}) {
         EXPECT_FALSE(e.fehlerausgabe.contains(QLatin1Char(c))) << int(c);
         EXPECT_FALSE(protokoll.contains(c)) << int(c);
     }
-    EXPECT_TRUE(e.fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + vermerk)) << e.fehlerausgabe.toStdString();
+    EXPECT_TRUE(e.fehlerausgabe.contains(QStringLiteral("Der Vermerk ") + PfadText(vermerk))) << e.fehlerausgabe.toStdString();
 }
 
 // A killed run whose note the next start cannot read, and files that a co-user laid down under
@@ -576,8 +577,8 @@ TEST_F(BatchAusgaben, AHiddenNameThatIsNoUtf8KeepsAVisibleName)
     for (const QByteArray& n : NamenImOrdner(dir.path()))
         EXPECT_FALSE(n.startsWith('.')) << n.toStdString();
     const QString& gesagt = e.fehlerausgabe;
-    EXPECT_TRUE(gesagt.contains(dir.path() + QStringLiteral("/M\\xFCller.K.gerettet"))) << gesagt.toStdString();
-    EXPECT_TRUE(gesagt.contains(QStringLiteral("Der Vermerk ") + vermerk)) << gesagt.toStdString();
+    EXPECT_TRUE(gesagt.contains(PfadText(dir.path()) + QStringLiteral("/M\\xFCller.K.gerettet"))) << gesagt.toStdString();
+    EXPECT_TRUE(gesagt.contains(QStringLiteral("Der Vermerk ") + PfadText(vermerk))) << gesagt.toStdString();
     EXPECT_TRUE(gesagt.contains(QStringLiteral("Entfernt wurde nur der Vermerk selbst"))) << gesagt.toStdString();
     EXPECT_FALSE(gesagt.contains(QStringLiteral("Nichts davon wurde entfernt"))) << gesagt.toStdString();
 }
@@ -604,9 +605,9 @@ TEST_F(BatchAusgaben, TwoHiddenNamesThatDifferAsEscAgainstItsTextAreShownApart)
             zeilen << z.trimmed();
     ASSERT_EQ(zeilen.size(), 2) << gesagt.toStdString();
     EXPECT_NE(zeilen[0], zeilen[1]);
-    EXPECT_EQ(zeilen.count(dir.path() + QStringLiteral("/H&#x1B;[31m.out.gerettet")), 1) << zeilen.join('|').toStdString();
+    EXPECT_EQ(zeilen.count(PfadText(dir.path()) + QStringLiteral("/H&#x1B;[31m.out.gerettet")), 1) << zeilen.join('|').toStdString();
     for (const QString& z : zeilen)
-        EXPECT_TRUE(z.startsWith(dir.path() + QStringLiteral("/H&")) && z.endsWith(QStringLiteral("#x1B;[31m.out.gerettet")))
+        EXPECT_TRUE(z.startsWith(PfadText(dir.path()) + QStringLiteral("/H&")) && z.endsWith(QStringLiteral("#x1B;[31m.out.gerettet")))
             << z.toStdString();
 }
 
@@ -638,23 +639,23 @@ TEST_F(BatchAusgaben, TheUsersCopyStaysWhenTheNextRunPlacesItsOutputThere)
         }
         QString fehlerausgabe;
         EXPECT_EQ(Starten(a.schalter, d.filter, &fehlerausgabe), 0) << fehlerausgabe.toStdString();
-        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("An ") + ziel +
+        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("An ") + PfadText(ziel) +
                                            QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") +
-                                           ziel + QStringLiteral(".gerettet")))
+                                           PfadText(ziel) + QStringLiteral(".gerettet")))
             << fehlerausgabe.toStdString();
-        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Ihre Datei an ") + ziel +
-                                           QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + ziel +
+        EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Ihre Datei an ") + PfadText(ziel) +
+                                           QStringLiteral(", die der Start dort ließ, liegt jetzt auch unter ") + PfadText(ziel) +
                                            QStringLiteral(".gerettet_2: dieser Lauf setzt seine Ausgabe an ihren Namen.")))
             << fehlerausgabe.toStdString();
         // The run's closing words, written once its output took the name, say what holds then.
         const QString schluss =
             QStringLiteral("Info ALKIS Export - lage.out: ALKIS Export erfolgreich...\nGG exportiert nach \"lage.out\"...\n"
                            "Nicht jede Ausgabe des abgebrochenen Laufs steht wieder wie vor ihm:\nAn ") +
-            ziel + QStringLiteral(" steht jetzt eine andere Datei; die frühere Ausgabe liegt jetzt unter ") + ziel +
-            QStringLiteral(".gerettet; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + ziel +
+            PfadText(ziel) + QStringLiteral(" steht jetzt eine andere Datei; die frühere Ausgabe liegt jetzt unter ") + PfadText(ziel) +
+            QStringLiteral(".gerettet; Ihre Datei, die der Start dort ließ, liegt jetzt unter ") + PfadText(ziel) +
             QStringLiteral(".gerettet_2\nEin abgebrochener Lauf wurde zurückgenommen; nach der Rücknahme wieder wie vor ihm, "
                            "seitdem geändert: ") +
-            dir.filePath(QStringLiteral("lage_TxtSchraff.out")) +
+            PfadText(dir.filePath(QStringLiteral("lage_TxtSchraff.out"))) +
             QStringLiteral("   \nDieses Fenster wird automatisch geschlossen!   \n");
         EXPECT_TRUE(QString(fehlerausgabe).remove(QLatin1Char('\r')).contains(schluss)) << fehlerausgabe.toStdString();
         EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet_2")), QByteArray("meine eigene Datei"));
@@ -683,7 +684,7 @@ TEST_F(BatchAusgaben, TheUsersCopyStaysWhenTheNextRunPlacesItsOutputThere)
     EXPECT_EQ(Lesen(ziel), QByteArray("meine eigene Datei"));
     EXPECT_EQ(Lesen(ziel + QStringLiteral(".gerettet")), a.früher[0].bytes);
     EXPECT_FALSE(QFileInfo::exists(ziel + QStringLiteral(".gerettet_2")));
-    EXPECT_TRUE(fehlerausgabe.contains(ziel + QStringLiteral(" kann nicht ersetzt werden: Ihre Datei, die der Start dort "
+    EXPECT_TRUE(fehlerausgabe.contains(PfadText(ziel) + QStringLiteral(" kann nicht ersetzt werden: Ihre Datei, die der Start dort "
                                                              "ließ, bekommt keinen zweiten Namen: ") +
                                        QString::fromLocal8Bit(std::strerror(EIO))))
         << fehlerausgabe.toStdString();
@@ -723,8 +724,8 @@ TEST_F(BatchAusgaben, AStartKilledWhileItTakesBackARunLeavesTrueWords)
         QString fehlerausgabe;
         EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), gelingt ? 0 : 1) << fehlerausgabe.toStdString();
         EXPECT_TRUE(QString(fehlerausgabe).remove(QLatin1Char('\r')).contains(
-            QStringLiteral("Katavo: Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + l +
-            QStringLiteral(", ") + t + QStringLiteral("   \n")))
+            QStringLiteral("Katavo: Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + PfadText(l) +
+            QStringLiteral(", ") + PfadText(t) + QStringLiteral("   \n")))
             << fehlerausgabe.toStdString();
         EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("Ihre Datei"))) << fehlerausgabe.toStdString();
         EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("gerettet"))) << fehlerausgabe.toStdString();
@@ -765,7 +766,7 @@ TEST_F(BatchAusgaben, TwentyKilledRunsGiveOneBoundedMessage)
         Schreiben(o + QStringLiteral("/lage.xml"), lieferung);
         for (const Früher& f : a.früher) {
             Schreiben(o + QLatin1Char('/') + QString::fromUtf8(f.name), f.bytes);
-            ziele << o + QLatin1Char('/') + QString::fromUtf8(f.name);
+            ziele << PfadText(o + QLatin1Char('/') + QString::fromUtf8(f.name));
         }
         wachen.push_back(std::make_unique<Umbenennwache>(a.früher[1].name, true));
         läufe.push_back(std::make_unique<QProcess>());
@@ -829,8 +830,8 @@ TEST_F(BatchAusgaben, ANoteIsTakenBackWithoutItsLockFile)
         EXPECT_EQ(Lesen(dir.filePath(QString::fromUtf8(f.name))), f.bytes) << f.name;
     EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
                                     QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
-    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("wieder wie vor ihm: ") + dir.filePath(QStringLiteral("lage.out")) + QStringLiteral(", ") +
-                                      dir.filePath(QStringLiteral("lage_TxtSchraff.out"))))
+    EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("wieder wie vor ihm: ") + PfadText(dir.filePath(QStringLiteral("lage.out"))) + QStringLiteral(", ") +
+                                      PfadText(dir.filePath(QStringLiteral("lage_TxtSchraff.out")))))
         << fehlerausgabe.toStdString();
     const QString protokoll = QString::fromLatin1(Lesen(dir.filePath(QStringLiteral("lage.out.err"))));
     EXPECT_TRUE(protokoll.contains(QStringLiteral("wieder wie vor ihm"))) << protokoll.toStdString();

@@ -179,7 +179,7 @@ TEST(NasArbeit, ProtocolNeverGoesThroughALinkPlantedInASharedFolder)
     EXPECT_TRUE(QFileInfo(datei + ".prn").isSymLink());
     const QString ersatz = u.arbeit + "bestand.xml.prn";
     EXPECT_EQ(u.ergebnis.protokollDatei, ersatz);
-    EXPECT_TRUE(u.ergebnis.log.contains("Protokoll in: \"" + ersatz + "\"")) << u.ergebnis.log.toStdString();
+    EXPECT_TRUE(u.ergebnis.log.contains("Protokoll in: \"" + PfadText(ersatz) + "\"")) << u.ergebnis.log.toStdString();
     EXPECT_TRUE(Lesen(ersatz).contains(", Datei: \"bestand.xml\"\r\n"));
     EXPECT_EQ(Lesen(datei), vorher);
 }

@@ -2,6 +2,7 @@
 // rounding while the file is read and at the end, and the protocol that the compilation then
 // starts anew begins with the stop; a delivery on one line stops there too. What an import
 // found of several systems is not said again by the next import in the same window.
+#include "common/zitat.h"
 #include "support/testhilfe.h"
 #include "support/echte_fragen.h"
 #include "support/pfade.h"
@@ -243,7 +244,7 @@ TEST(NasFensterStopp, DerStoppNenntEinenProzentwertUndDasProtokollDerZusammenste
     EXPECT_TRUE(zeilen[0].endsWith(QStringLiteral(", Daten unvollständig: Import von \"stopp.xml\" bei ") +
                                    QString::number(prozent) + QStringLiteral("% abgebrochen...")))
         << zeilen.join('\n').toStdString();
-    EXPECT_TRUE(zeilen[1].endsWith(QStringLiteral(", ALKIS-Zusammenstellung für \"") + l.nas + QLatin1Char('"')))
+    EXPECT_TRUE(zeilen[1].endsWith(QStringLiteral(", ALKIS-Zusammenstellung für \"") + PfadText(l.nas) + QLatin1Char('"')))
         << zeilen.join('\n').toStdString();
     EXPECT_EQ(zeilen.filter(QStringLiteral("Daten unvollständig")).size(), 1) << "the stop is named once";
 }

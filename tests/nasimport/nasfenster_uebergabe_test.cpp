@@ -1,6 +1,7 @@
 // The NAS window's transfer of table Alkis into a grid (the large-table rule with its
 // template, extending and overwriting, the Gemarkung/Flur list), the unattended job with an
 // export writer that succeeds or fails, and the toolbar commands without data.
+#include "common/zitat.h"
 #include "support/echte_fragen.h"
 #include "support/testhilfe.h"
 #include "common/datagrid.h"
@@ -635,7 +636,7 @@ TEST_F(NASÜbergabe, DXFSpeichernUnterSchreibtDenZeichnungsnamenUndRäumtAuf)
             if (e.art == QStringLiteral("Meldung"))
                 texte << e.text;
         EXPECT_EQ(texte, QStringList({QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   "),
-                                      QStringLiteral("Datei ") + plan + QStringLiteral(".dxf ersetzen?   ")}));
+                                      QStringLiteral("Datei ") + PfadText(plan) + QStringLiteral(".dxf ersetzen?   ")}));
         EXPECT_TRUE(gg.startsWith(tempArbeitsverzeichnis + QStringLiteral("#katavo_")) &&
                     gg.endsWith(QStringLiteral("#ggdxf.tmp")))
             << gg.toStdString();
@@ -675,7 +676,7 @@ TEST_F(NASÜbergabe, ReturnAufDieErsetzenFrageBehältDieDatei)
         QStringList vorher;   // the questions before it, answered "Ja" by Return
     } fälle[] = {
         {"database copy", 1, plan + QStringLiteral(".sqlite"), QStringLiteral("Datei \"plan.sqlite\" ersetzen?   "), {}},
-        {"drawing", 5, plan + QStringLiteral(".dxf"), QStringLiteral("Datei ") + plan + QStringLiteral(".dxf ersetzen?   "),
+        {"drawing", 5, plan + QStringLiteral(".dxf"), QStringLiteral("Datei ") + PfadText(plan) + QStringLiteral(".dxf ersetzen?   "),
          {QStringLiteral("Export-Optionen ausgewählt? DXF-Export ausführen?   ")}},
     };
     for (const auto& fall : fälle) {

@@ -1,4 +1,5 @@
 // Thinning a NAS file to the feature types of the reduction list.
+#include "common/zitat.h"
 #include "nastools_hilfe.h"
 #include "support/frist.h"
 #include "support/pfade.h"
@@ -29,7 +30,7 @@ TEST(XMLAusdünnen, BehältDieTypenDerListe)
     EXPECT_TRUE(Wohlgeformt(e.ausgabe));
     const std::map<QString, int> erwartet = {{"AX_Flurstueck", 1}, {"AX_Person", 1}, {"AX_Anschrift", 1}};
     EXPECT_EQ(GdalZählen(e.ausgabe), erwartet);
-    EXPECT_EQ(log, QStringList{", XML-Datei nach " + e.ausgabe + " erzeugt"});
+    EXPECT_EQ(log, QStringList{", XML-Datei nach " + PfadText(e.ausgabe) + " erzeugt"});
 }
 
 TEST(XMLAusdünnen, SchließtWasDerKopfOffenLässt)

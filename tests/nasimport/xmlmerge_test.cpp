@@ -1,5 +1,6 @@
 // Merging NAS files and checking one for repeated gml:ids: outputs byte for byte, the peers'
 // view of them, and what happens to bad input.
+#include "common/zitat.h"
 #include "nastools_hilfe.h"
 #include "support/testordner.h"
 
@@ -127,7 +128,7 @@ TEST(XMLIDPrüfung, WiederholteIdsInDieFehlerliste)
     EXPECT_EQ(Lesen(ein), Lesen(Fixture("wiederholt.xml")));
     EXPECT_TRUE(Wohlgeformt(e.ausgabe));
     EXPECT_TRUE(u.Geloggt(", XML-Prüfung: ID: DEBBP0000000000a' mehrfach vorgefunden"));
-    EXPECT_TRUE(u.Geloggt(", XML-Datei auf ID-Fehler geprüft und 3 Fehler gefunden! Export nach " + e.ausgabe + " ..."));
+    EXPECT_TRUE(u.Geloggt(", XML-Datei auf ID-Fehler geprüft und 3 Fehler gefunden! Export nach " + PfadText(e.ausgabe) + " ..."));
     EXPECT_TRUE(u.ArbeitLeer());
 }
 

@@ -1,5 +1,6 @@
 // The NAS window's "XML-Tools" entries: enabled, each runs its tool with the window's texts
 // through the message service, and the NAS working database stays open.
+#include "common/zitat.h"
 #include "common/global.h"
 #include "common/meldung.h"
 #include "database/dao.h"
@@ -73,8 +74,8 @@ TEST_F(XMLToolsFenster, MergeUndPrüfung)
     Auslösen("btnXMLMerge");
     ASSERT_EQ(Lesen(a + "_MERGE.xml"), Lesen(Fixture("erwartet_merge.xml")));
     EXPECT_TRUE(Texte().contains("Wollen Sie 2 Dateien zusammenführen?   "));
-    EXPECT_EQ(dienst->LetzterText(), "XML-Dateien nach " + a + "_MERGE.xml zusammengefügt");
-    EXPECT_TRUE(f->LogText().contains(", XML-Dateien nach " + a + "_MERGE.xml zusammengefügt..."));
+    EXPECT_EQ(dienst->LetzterText(), "XML-Dateien nach " + PfadText(a) + "_MERGE.xml zusammengefügt");
+    EXPECT_TRUE(f->LogText().contains(", XML-Dateien nach " + PfadText(a) + "_MERGE.xml zusammengefügt..."));
 
     // one file only
     dienst->einträge.clear();
@@ -85,7 +86,7 @@ TEST_F(XMLToolsFenster, MergeUndPrüfung)
     const QString w = Kopie(daten, "wiederholt.xml");
     dienst->texte = {w};
     Auslösen("btnXMLIDPrüfung");
-    EXPECT_EQ(dienst->LetzterText(), "XML-Datei geprüft und nach " + daten.path() + "/wiederholt_Prüfung.xml exportiert!   ");
+    EXPECT_EQ(dienst->LetzterText(), "XML-Datei geprüft und nach " + PfadText(daten.path()) + "/wiederholt_Prüfung.xml exportiert!   ");
     // a cancelled dialog ends the check
     dienst->texte = {QString()};
     Auslösen("btnXMLIDPrüfung");
@@ -113,7 +114,7 @@ TEST_F(XMLToolsFenster, WährendDesWerkzeugsGeschlossen)
     ASSERT_FALSE(fenster.isNull());
     EXPECT_FALSE(fenster->isVisible());
     EXPECT_EQ(Lesen(a + "_MERGE.xml"), Lesen(Fixture("erwartet_merge.xml")));
-    EXPECT_EQ(dienst->LetzterText(), "XML-Dateien nach " + a + "_MERGE.xml zusammengefügt");
+    EXPECT_EQ(dienst->LetzterText(), "XML-Dateien nach " + PfadText(a) + "_MERGE.xml zusammengefügt");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(fenster.isNull());
     delete fenster.data();
@@ -125,17 +126,17 @@ TEST_F(XMLToolsFenster, AusdünnenAnsiUndBatch)
     dienst->texte = {t};
     Auslösen("btnXMLAusdünnen");
     EXPECT_EQ(Lesen(t + "_Ausdünnen.xml"), Lesen(Fixture("erwartet_ausduennen.xml")));
-    EXPECT_EQ(dienst->LetzterText(), "XML-Datei nach " + t + "_Ausdünnen.xml erzeugt");
+    EXPECT_EQ(dienst->LetzterText(), "XML-Datei nach " + PfadText(t) + "_Ausdünnen.xml erzeugt");
 
     const QString u = Kopie(daten, "umlaute.xml");
     dienst->texte = {u};
     Auslösen("btnXMLUTF8");
-    EXPECT_EQ(dienst->LetzterText(), "ANSI-Datei " + u + "_Ansi.xml erzeugt");
+    EXPECT_EQ(dienst->LetzterText(), "ANSI-Datei " + PfadText(u) + "_Ansi.xml erzeugt");
     // bad input: the box names file and cause
     const QString k = Kopie(daten, "kein_utf8.xml");
     dienst->texte = {k};
     Auslösen("btnXMLUTF8");
-    EXPECT_TRUE(dienst->LetzterText().startsWith("Fehler: [Die Datei " + k + " ist keine UTF-8-Datei"))
+    EXPECT_TRUE(dienst->LetzterText().startsWith("Fehler: [Die Datei " + PfadText(k) + " ist keine UTF-8-Datei"))
         << dienst->LetzterText().toStdString();
     EXPECT_FALSE(QFile::exists(k + "_Ansi.xml"));
 

@@ -1,5 +1,6 @@
 // The compilation run end to end: NAS file -> working database -> table Alkis, with its
 // rows, log box, protocol and the missing-reference report.
+#include "common/zitat.h"
 #include "zusammenstellung_fixture.h"
 #include "positionsformen.h"
 
@@ -59,7 +60,7 @@ TEST_F(Zusammenstellung, BeispieldatenGebenZeilenTexteUndProtokoll)
     // The protocol replaces the import's: it starts with the run's own first line.
     QStringList prot = ProtokollZeilen();
     ASSERT_GE(prot.size(), 10);
-    EXPECT_EQ_T(prot[0], S(", ALKIS-Zusammenstellung für \"") + ImportDatei + QLatin1Char('"'));
+    EXPECT_EQ_T(prot[0], S(", ALKIS-Zusammenstellung für \"") + PfadText(ImportDatei) + QLatin1Char('"'));
     const QStringList erwartet = {S(", AX_LagebezeichnungOhneHausnummer, Index: DEBBAL0000000F01 ohne Bezug..."),
                                   S(", AX_LagebezeichnungMitHausnummer, Index: DEBBAL0000000F02 ohne Bezug..."),
                                   S(", AX_LagebezeichnungMitHausnummer, Index: DEBBAL0000000F03 ohne Bezug..."),

@@ -56,8 +56,8 @@ struct KachelDienst
                                        " PROJECTION \"init=epsg:25833\" END\n"
                                        " WEB METADATA \"wms_title\" \"k\" \"wms_srs\" \"EPSG:25833\"\n"
                                        "  \"wms_enable_request\" \"*\" END END\n"
-                                       " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \"" +
-                                           p + "/zellen.tif\"\n  PROJECTION \"init=epsg:25833\" END END\nEND\n";
+                                       " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA " +
+                                           MapText(p + "/zellen.tif") + "\n  PROJECTION \"init=epsg:25833\" END END\nEND\n";
         konfig = MapServerKonfigSchreiben(p + "/ms.conf", p + "/k.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) {
             Störung s;

@@ -1,5 +1,6 @@
 // The tile window headless: its defaults and box rules, the computation into list and
 // table, and the three ways of editing the selection, with the marks on the pan picture.
+#include "common/zitat.h"
 #include "output/FormMapsLoad.h"
 #include "output/kachel_hilfe.h"
 #include "output/kachel_tabelle.h"
@@ -79,7 +80,7 @@ TEST_F(KachelFenster, VorgabenUndRegelnDerBoxen)
     EXPECT_EQ(KachelLayerListe, "raster,c");
     EXPECT_EQ(KachelDienstURL, "http://127.0.0.1:1/wms");
     EXPECT_EQ(KachelZielOrdner, tempArbeitsverzeichnis);
-    EXPECT_EQ(fenster->lblMapsLoadXMLZielOrdner->text(), U("Anfragen speichern unter: ") + tempArbeitsverzeichnis);
+    EXPECT_EQ(fenster->lblMapsLoadXMLZielOrdner->text(), U("Anfragen speichern unter: ") + PfadText(tempArbeitsverzeichnis));
     EXPECT_FALSE(fenster->PngSW->isEnabled());
     EXPECT_EQ(fenster->txtMapBreiteHöhePix->text(), "2000");
     EXPECT_EQ(fenster->txtBitmapFaktor->text(), "1.0");

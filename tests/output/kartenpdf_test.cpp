@@ -1,5 +1,6 @@
 // The map PDF sheet: frames, texts and picture where the layout puts them, as poppler and
 // qpdf read the file; logo and picture failures; the dialog.
+#include "common/zitat.h"
 #include "kartendruckhilfe.h"
 #include "nachweishilfe.h"
 #include "output/kartenpdf.h"
@@ -227,7 +228,7 @@ TEST(FormPDF, FelderUndAbbruch)
     EXPECT_EQ(f.windowTitle(), U("PDF-Drucken"));
     EXPECT_EQ(f.txtObjekt->text(), U("Objekt X"));
     EXPECT_EQ(f.lblFormat->text(), U("A4 quer"));
-    EXPECT_EQ(f.lblSpeichernUnter->text(), PDFDatei);
+    EXPECT_EQ(f.lblSpeichernUnter->text(), PfadText(PDFDatei));
     EXPECT_EQ(f.lblMaßstab->text(), U("1:500"));
     EXPECT_TRUE(PDFAuftragsnummer.isEmpty());   // the empty order number of a new dialog
     f.cmdAbbruch->click();

@@ -1,5 +1,6 @@
 // The georeferenced image export: the four kinds, the dialog's answers, the files beside
 // the image as gdalinfo reads them, and the failures that must write nothing.
+#include "common/zitat.h"
 #include "kartendruckhilfe.h"
 
 #include <QFile>
@@ -157,7 +158,7 @@ TEST(MapSpeichernAls, AbbruchNeinUndFehlerSchreibenNichts)
         Speichern(u, p, 1);
         EXPECT_EQ(Bytes(p), QByteArray("altes Bild"));
         EXPECT_EQ(u.ausgabe.aufrufe, 0);
-        EXPECT_EQ(u.Meldungstexte().last(), U("Datei ") + p + U(" ersetzen?   "));
+        EXPECT_EQ(u.Meldungstexte().last(), U("Datei ") + PfadText(p) + U(" ersetzen?   "));
         EXPECT_EQ(u.aufbauten, 0);
     }
     {   // Held by another open of the file: the message, nothing written.
@@ -169,7 +170,7 @@ TEST(MapSpeichernAls, AbbruchNeinUndFehlerSchreibenNichts)
         ::close(fd);
         EXPECT_EQ(Bytes(p), QByteArray("altes Bild"));
         EXPECT_EQ(u.ausgabe.aufrufe, 0);
-        EXPECT_EQ(u.Meldungstexte().last(), U("Eingabedatei ") + p + U(" hat den Zugriff verweigert oder ist in Bearbeitung!?   "));
+        EXPECT_EQ(u.Meldungstexte().last(), U("Eingabedatei ") + PfadText(p) + U(" hat den Zugriff verweigert oder ist in Bearbeitung!?   "));
         EXPECT_EQ(Dienst().einträge.back().titel, U("Datei in Bearbeitung!?"));
         EXPECT_FALSE(MapZoomFensterModus);
     }

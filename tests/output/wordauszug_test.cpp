@@ -1,6 +1,7 @@
 // The Word extract: the .docx filler on the test template (split placeholders, letter
 // case, escaping, the picture inside a word, the header) and the four layout templates,
 // each turned into PDF by LibreOffice and read back by poppler.
+#include "common/zitat.h"
 #include "kartendruckhilfe.h"
 #include "output/docx.h"
 #include "support/pfade.h"
@@ -125,7 +126,7 @@ TEST(DocxDokument, EntpackbombeUndUnveränderteEinträge)
         const QString bombe = VorlageBauen(ordner.path() + U("/bombe.docx"), qint64(10) << 20, 0);
         EXPECT_LT(QFileInfo(bombe).size(), 100 << 10);
         EXPECT_FALSE(d.Laden(bombe, &fehler));
-        EXPECT_TRUE(fehler.startsWith(U("Vorlage ") + bombe + U(": word/document.xml: Eintrag ungewöhnlich stark gepackt")))
+        EXPECT_TRUE(fehler.startsWith(U("Vorlage ") + PfadText(bombe) + U(": word/document.xml: Eintrag ungewöhnlich stark gepackt")))
             << fehler.toStdString();
         EXPECT_FALSE(d.Speichern(ordner.path() + U("/aus.docx"), &fehler));
         EXPECT_FALSE(QFile::exists(ordner.path() + U("/aus.docx")));

@@ -276,10 +276,10 @@ TEST_F(FormQGISTest, OpenExtendFitAndClose)
 TEST_F(FormQGISTest, TemplateMissingIsReportedThenFallbackUsed)
 {
     f->VorlageSetzen(tmp.path() + QStringLiteral("/fehlt.sqlite"), QString());
-    EXPECT_EQ(f->Coolbar1->actions()[1]->toolTip(), QStringLiteral("öffne \"") + tmp.path() + QStringLiteral("/fehlt.sqlite\""));
+    EXPECT_EQ(f->Coolbar1->actions()[1]->toolTip(), QStringLiteral("öffne \"") + PfadText(tmp.path()) + QStringLiteral("/fehlt.sqlite\""));
     knopf("QGISöffnenQGIS");
     ASSERT_EQ(gemeldet.size(), 1);
-    EXPECT_EQ(gemeldet[0], QStringLiteral("QGIS-Datei ") + tmp.path() + QStringLiteral("/fehlt.sqlite fehlt! Abbruch!   "));
+    EXPECT_EQ(gemeldet[0], QStringLiteral("QGIS-Datei ") + PfadText(tmp.path()) + QStringLiteral("/fehlt.sqlite fehlt! Abbruch!   "));
     EXPECT_FALSE(z.QGISDatenGeladen);
 
     // The fallback: a point database made by an import.

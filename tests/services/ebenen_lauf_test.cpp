@@ -343,9 +343,9 @@ TEST(EbenenLauf, MapServerZweiEbenenAnmeldungAusnahme)
     std::ofstream(o.toStdString() + "/t.map")
         << "MAP\n NAME \"t\"\n EXTENT 400000 5800000 400100 5800100\n PROJECTION \"init=epsg:25833\" END\n"
            " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833\" \"wms_enable_request\" \"*\" END END\n"
-           " LAYER NAME \"rot\" TYPE RASTER STATUS ON DATA \"" << o.toStdString() << "/rot.tif\"\n"
+           " LAYER NAME \"rot\" TYPE RASTER STATUS ON DATA " << MapText(o.toStdString() + "/rot.tif") << "\n"
            "  PROJECTION \"init=epsg:25833\" END END\n"
-           " LAYER NAME \"blau\" TYPE RASTER STATUS ON DATA \"" << o.toStdString() << "/blau.tif\"\n"
+           " LAYER NAME \"blau\" TYPE RASTER STATUS ON DATA " << MapText(o.toStdString() + "/blau.tif") << "\n"
            "  PROJECTION \"init=epsg:25833\" END END\nEND\n";
     const std::string konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
     TestServer server([&](const TestAnfrage& a, TestVerbindung& v) {
@@ -449,9 +449,9 @@ TEST(EbenenLauf, LoopbackPfadeUndEinfarbigeKacheln)
     std::ofstream(o.toStdString() + "/t.map")
         << "MAP\n NAME \"t\"\n EXTENT 400000 5800000 400100 5800100\n PROJECTION \"init=epsg:25833\" END\n"
            " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833\" \"wms_enable_request\" \"*\" END END\n"
-           " LAYER NAME \"weiss\" TYPE RASTER STATUS ON DATA \"" << o.toStdString() << "/weiss.tif\"\n"
+           " LAYER NAME \"weiss\" TYPE RASTER STATUS ON DATA " << MapText(o.toStdString() + "/weiss.tif") << "\n"
            "  PROJECTION \"init=epsg:25833\" END END\n"
-           " LAYER NAME \"gruen\" TYPE RASTER STATUS ON DATA \"" << o.toStdString() << "/gruen.tif\"\n"
+           " LAYER NAME \"gruen\" TYPE RASTER STATUS ON DATA " << MapText(o.toStdString() + "/gruen.tif") << "\n"
            "  PROJECTION \"init=epsg:25833\" END END\nEND\n";
     const std::string konfig = MapServerKonfigSchreiben(o.toStdString() + "/ms.conf", o.toStdString() + "/t.map");
     std::atomic<bool> nieBeendet{false};

@@ -3,6 +3,7 @@
 // or overwrites something. Each question is raised by its command; the service notes the
 // default it is given, which is the default button of the real box (a test of its own drives
 // that box with the key), and answers "Nein", so that no command goes on.
+#include "common/zitat.h"
 #include "common/datagrid.h"
 #include "common/global.h"
 #include "common/dienste/adresse.h"
@@ -129,11 +130,11 @@ TEST_F(FragenVorgabe, Dienstkatalog)
     };
     const std::vector<std::pair<std::function<void()>, Fragenliste>> fälle = {
         {mitDatei(knopf("btnDbÖffnen")),
-         {{QStringLiteral("Datei \"") + datei +
+         {{QStringLiteral("Datei \"") + PfadText(datei) +
                QStringLiteral("\" neu einlesen?\r\nAchtung: Alle Voreinstellungen werden überschrieben!   "),
            Antwort::Nein}}},
         {mitDatei(knopf("btnDbAnfügen")),
-         {{QStringLiteral("Soll die Datei <") + datei + QStringLiteral("> an die vorhandenen WMS-Daten anhängt werden?   "),
+         {{QStringLiteral("Soll die Datei <") + PfadText(datei) + QStringLiteral("> an die vorhandenen WMS-Daten anhängt werden?   "),
            Antwort::Ja}}},
         {knopf("btnDienstEinzeln"), {{QStringLiteral("Möchten Sie \"Neu\" neu einlesen?   "), Antwort::Nein}}},
         {knopf("btnDienstAlle"),

@@ -65,8 +65,8 @@ TEST(GazetteerKarte, HitThroughTheRealMapWindow)
                                    " PROJECTION \"init=epsg:25833\" END\n"
                                    " WEB METADATA \"wms_title\" \"t\" \"wms_srs\" \"EPSG:25833\"\n"
                                    "  \"wms_enable_request\" \"*\" END END\n"
-                                   " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA \"" +
-                                       o + "/r.tif\"\n  PROJECTION \"init=epsg:25833\" END END\nEND\n";
+                                   " LAYER NAME \"raster\" TYPE RASTER STATUS ON DATA " +
+                                       MapText(o + "/r.tif") + "\n  PROJECTION \"init=epsg:25833\" END END\nEND\n";
     const std::string konfig = MapServerKonfigSchreiben(o + "/ms.conf", o + "/t.map");
     TestServer wms([&](const TestAnfrage& a, TestVerbindung& v) { MapServerCgi(a, v, konfig); });
     MapServerEbenen ebenen(QString::fromStdString(wms.Basis()));

@@ -1,6 +1,7 @@
 // The open command's "FKZ (*.fkz)" entry in a started main window: a list chosen in the
 // dialog, a dropped list and a list from the command line run the batch lookup in the wait
 // frame and write "<list>.csv".
+#include "common/zitat.h"
 #include "services/gazetteer_server.h"
 #include "services/FormMapsSuche.h"
 #include "services/ortssuche_anbindung.h"
@@ -61,7 +62,7 @@ TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
     EXPECT_EQ(zähler.gezeigt, 2);
     EXPECT_FALSE(fenster->xpFrameBitteWarten->isVisible());
     EXPECT_EQ(fenster->LabelBitteWarten->text(), U("Bitte haben Sie einen Augenblick Geduld..."));
-    EXPECT_TRUE(Texte().contains(U("3 Gazetteer-Anfragen in Datei: \"") + liste + U(".csv\" gespeichert!   ")))
+    EXPECT_TRUE(Texte().contains(U("3 Gazetteer-Anfragen in Datei: \"") + PfadText(liste) + U(".csv\" gespeichert!   ")))
         << Texte().join("|").toStdString();
 
     // From the command line: the file's kind, the question, the same run.

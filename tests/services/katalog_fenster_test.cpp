@@ -90,7 +90,7 @@ TEST(KatalogFenster, LadenUndSchließen)
         EXPECT_TRUE(Dienst().einträge.empty());
     }
     Fenster w;
-    EXPECT_EQ(w.f->windowTitle(), QStringLiteral("WMS-Bearbeitung Map-Service: ") + w.liste);
+    EXPECT_EQ(w.f->windowTitle(), QStringLiteral("WMS-Bearbeitung Map-Service: ") + PfadText(w.liste));
     EXPECT_FALSE(w.f->FrameListDienst->isVisible());
     const QByteArray vorher = Bytes(w.liste);
     w.Zeile(QStringLiteral("Neu"));
@@ -191,10 +191,10 @@ TEST(KatalogFenster, ReturnAufDenFragenNimmtIhreVorgabe)
     const QString key = ZugangKeyAusName(QStringLiteral("Erster"));
     const Fall fälle[] = {
         {"read a list over the presets", mitDatei("btnDbÖffnen"),
-         {QStringLiteral("Datei \"") + dat + QStringLiteral("\" neu einlesen?\r\nAchtung: Alle Voreinstellungen werden überschrieben!   ")},
+         {QStringLiteral("Datei \"") + PfadText(dat) + QStringLiteral("\" neu einlesen?\r\nAchtung: Alle Voreinstellungen werden überschrieben!   ")},
          {QStringLiteral("Nein")}, unverändert},
         {"append a list", mitDatei("btnDbAnfügen"),
-         {QStringLiteral("Soll die Datei <") + dat + QStringLiteral("> an die vorhandenen WMS-Daten anhängt werden?   "),
+         {QStringLiteral("Soll die Datei <") + PfadText(dat) + QStringLiteral("> an die vorhandenen WMS-Daten anhängt werden?   "),
           QStringLiteral("Es wurden 1 Datenzeilen angehängt!   ")},
          {QStringLiteral("Ja"), QStringLiteral("OK")},
          [](Fenster& w, const QStringList& vorher) {

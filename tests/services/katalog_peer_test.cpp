@@ -37,7 +37,7 @@ void MapDateiSchreiben(const std::string& o)
     std::ofstream(o + "/k.map")
         << "MAP\n NAME \"katalog\"\n EXTENT 400000 5800000 400100 5800100\n PROJECTION \"init=epsg:25833\" END\n"
            " WEB METADATA \"wms_title\" \"Katalog\" \"wms_srs\" \"EPSG:25833\" \"wms_enable_request\" \"*\" END END\n"
-           " LAYER NAME \"luftbild\" TYPE RASTER STATUS ON DATA \"" << o << "/r.tif\"\n"
+           " LAYER NAME \"luftbild\" TYPE RASTER STATUS ON DATA " << MapText(o + "/r.tif") << "\n"
            "  PROJECTION \"init=epsg:25833\" END\n"
            "  METADATA \"wms_title\" \"Luftbild\" \"wms_layer_group\" \"/basis\" END\n END\n"
            " LAYER NAME \"flurstuecke\" TYPE POLYGON STATUS ON MINSCALEDENOM 1000 MAXSCALEDENOM 50000\n"

@@ -19,11 +19,25 @@ inline const char* MapServerProgramm() { return "/usr/lib/cgi-bin/mapserv"; }
 // Whether `mapserv` is installed (package cgi-mapserver).
 inline bool MapServerDa() { return ::access(MapServerProgramm(), X_OK) == 0; }
 
+// `text` (a path below TMPDIR) as a string of the map file's and the configuration file's
+// syntax: in double quotes, where a backslash takes the next double quote or backslash as it
+// stands (any other character stands for itself, a line break too).
+inline std::string MapText(const std::string& text)
+{
+    std::string s = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            s += '\\';
+        s += c;
+    }
+    return s + '"';
+}
+
 // Writes the configuration file `konfigDatei` that fixes the map file; answers its path.
 inline std::string MapServerKonfigSchreiben(const std::string& konfigDatei, const std::string& mapDatei)
 {
     std::ofstream f(konfigDatei, std::ios::binary | std::ios::trunc);
-    f << "CONFIG\n  ENV\n    MS_MAPFILE \"" << mapDatei << "\"\n    MS_ERRORFILE \"stderr\"\n  END\nEND\n";
+    f << "CONFIG\n  ENV\n    MS_MAPFILE " << MapText(mapDatei) << "\n    MS_ERRORFILE \"stderr\"\n  END\nEND\n";
     return konfigDatei;
 }
 

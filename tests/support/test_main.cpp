@@ -12,7 +12,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/programmname.h"
-#include "support/pfade.h"
+#include "support/schriftcache.h"
 #include "support/testordner.h"
 
 namespace {
@@ -79,14 +79,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    // Fontconfig writes the cache of a font folder that has none, or an older one, into the
-    // first of its cache folders it may write: as root the system's (/var/cache/fontconfig),
-    // else the user's. Every process of the test (this one's Qt, a child, a peer such as
-    // LibreOffice with its own font folder) takes the system's configuration with the test's
-    // cache folder first, so that what it writes stays in the test's folder.
-    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME"))
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(ordner + QStringLiteral("/cache")));
-    qputenv("FONTCONFIG_FILE", QFile::encodeName(Quellordner("/tests/support/schriftcache.conf")));
+    // what fontconfig writes stays in the run's folder, as in every process of a test
+    SchriftcacheImOrdner(ordner);
     // The working folder of the run for tests that leave theirs behind (a child shares its parent's).
     const QString arbeit = ordner + QStringLiteral("/arbeit/");
     if (eigenerLauf)

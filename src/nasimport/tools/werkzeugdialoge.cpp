@@ -113,7 +113,7 @@ void XMLMergeAusführen(const Fenster& f)
     if (!e.ok)
         return Fehlschlag(f, e, titel);
     DoEvents();
-    Info(QStringLiteral("XML-Dateien nach ") + e.ausgabe + QStringLiteral(" zusammengefügt"), titel, Symbol::Keins);
+    Info(QStringLiteral("XML-Dateien nach ") + PfadText(e.ausgabe) + QStringLiteral(" zusammengefügt"), titel, Symbol::Keins);
     Warten(f, false, Geduld);
     Label(f, QStringLiteral("VIRAV-ERU-Ziver beendet"));
     DoEvents();
@@ -153,7 +153,7 @@ void XMLIDPrüfungAusführen(const Fenster& f)
     if (!e.ok)
         return Fehlschlag(f, e, QStringLiteral("VIRAV-ERU-Ziver"));
     if (e.wiederholungen > 0)
-        Info(QStringLiteral("XML-Datei geprüft und nach ") + e.ausgabe + QStringLiteral(" exportiert!   "), titel);
+        Info(QStringLiteral("XML-Datei geprüft und nach ") + PfadText(e.ausgabe) + QStringLiteral(" exportiert!   "), titel);
     else
         Info(QStringLiteral("XML-Datei auf ID-Fehler geprüft und keine Fehler gefunden!  "), titel);
     Warten(f, false, Geduld);
@@ -185,7 +185,7 @@ void XMLAusdünnenAusführen(const Fenster& f)
     if (!e.ok)
         return Fehlschlag(f, e, QStringLiteral("VIRAV-ERU-Ziver"));
     DoEvents();
-    Info(QStringLiteral("XML-Datei nach ") + e.ausgabe + QStringLiteral(" erzeugt"), titel, Symbol::Keins);
+    Info(QStringLiteral("XML-Datei nach ") + PfadText(e.ausgabe) + QStringLiteral(" erzeugt"), titel, Symbol::Keins);
     Warten(f, false, Geduld);
     Label(f, QStringLiteral("VIRAV-ERU-Ziver Ausdünnen"));
     DoEvents();
@@ -217,7 +217,7 @@ void XMLUTF8nachANSIAusführen(const Fenster& f)
     if (!e.ok)
         return Fehlschlag(f, e, QStringLiteral("UTF8-ANSI"));
     DoEvents();
-    Info(QStringLiteral("ANSI-Datei ") + e.ausgabe + QStringLiteral(" erzeugt"), QStringLiteral("UTF8-ANSI"), Symbol::Keins);
+    Info(QStringLiteral("ANSI-Datei ") + PfadText(e.ausgabe) + QStringLiteral(" erzeugt"), QStringLiteral("UTF8-ANSI"), Symbol::Keins);
     Warten(f, false, Geduld);
     Label(f, QString());
     DoEvents();
