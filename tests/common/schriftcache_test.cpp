@@ -70,10 +70,11 @@ TEST(Schriftcache, NeuerSchriftordnerHatSeinenCacheImOrdnerDesTests)
             ASSERT_TRUE(p.waitForFinished(300000));
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(p.exitCode(), 0) << "the child failed or found no fonts";
-            if (ordnerGenannt)
+            if (ordnerGenannt) {
                 EXPECT_FALSE(QDir(lauf.filePath(QStringLiteral("cache/fontconfig")))
                                  .entryList({QStringLiteral("*.cache-*")}, QDir::Files)
                                  .isEmpty());
+            }
             EXPECT_EQ(QDir(lauf.filePath(QStringLiteral("heim"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       QStringList());
         }
