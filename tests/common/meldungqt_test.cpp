@@ -661,7 +661,7 @@ TEST_F(MitQtDienst, DISABLED_KastenAufDiesemSchirm)
         << b.text.toStdString();
     for (const char* f : {"D", "E", "F"})
         for (const char* gerettet : {".out.gerettet", ".out.gerettet_2"})
-            EXPECT_TRUE(KastenNennt(gezeigt, lieferung + QLatin1String(f) + QLatin1String(gerettet))) << f << gerettet << "\n"
+            EXPECT_TRUE(KastenNennt(gezeigt, Namenstext(lieferung + QLatin1String(f) + QLatin1String(gerettet)))) << f << gerettet << "\n"
                                                                                                     << b.text.toStdString();
 }
 
