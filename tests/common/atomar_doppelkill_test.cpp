@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +40,17 @@ ino_t Knoten(const QString& pfad)
 // A run's two held outputs in the folder `o`, placed in this order; some runs have a third.
 const char* const kAusgaben[] = {"x.out", "x_TxtSchraff.out", "x_drei.out"};
 
-// The held outputs placed together, each as "neu <name>"; with `scheitern` a folder takes the
-// second one's name before they are placed. Answers whether they stand.
-bool Platzieren(const QString& o, bool scheitern = false, bool dritte = false)
+// What a run writes to the output `name`: "neu <name>", in a large output followed by 200,000
+// bytes, past any first block a reader takes.
+QByteArray Neu(const char* name, bool groß = false)
+{
+    return QByteArray("neu ") + name + (groß ? QByteArray(200000, 'n') : QByteArray());
+}
+
+// The held outputs placed together, each as Neu; with `scheitern` a folder takes the second
+// one's name before they are placed; with `doppelt` the first output's target is held a second
+// time before the others ("zweite <name>"). Answers whether they stand.
+bool Platzieren(const QString& o, bool scheitern = false, bool dritte = false, bool groß = false, bool doppelt = false)
 {
     ZurückgehalteneAusgaben gehalten;
     for (const char* name : kAusgaben) {
@@ -49,9 +58,16 @@ bool Platzieren(const QString& o, bool scheitern = false, bool dritte = false)
             break;
         auto f = std::make_unique<AtomarDatei>(o + U(name));
         EXPECT_TRUE(f->open(QIODevice::WriteOnly)) << name;
-        f->write(QByteArray("neu ") + name);
+        f->write(Neu(name, groß));
         EXPECT_TRUE(f->Fertigstellen()) << name;
         gehalten.Halten(std::move(f));
+        if (doppelt && name == kAusgaben[0]) {
+            auto z = std::make_unique<AtomarDatei>(o + U(name));
+            EXPECT_TRUE(z->open(QIODevice::WriteOnly)) << name;
+            z->write(QByteArray("zweite ") + name);
+            EXPECT_TRUE(z->Fertigstellen()) << name;
+            gehalten.Halten(std::move(z));
+        }
     }
     if (scheitern) {
         EXPECT_TRUE(QFile::remove(o + U(kAusgaben[1])) && QDir().mkpath(o + U(kAusgaben[1]) + U("/inhalt")));
@@ -68,7 +84,21 @@ TEST(AtomarDoppelkill, DISABLED_EinsetzenImKind)
     Prozesssperre sperre;
     ASSERT_TRUE(sperre.Nehmen(arbeit));
     GanzeSekundenVorgeben(qEnvironmentVariableIsSet("KATAVO_KIND_GANZE_SEKUNDEN"));
-    Platzieren(o, false, qEnvironmentVariableIsSet("KATAVO_KIND_DRITTE"));
+    // Killed by its own hand at a moment of the placing: the n-th output just placed, before the
+    // note says so; or the n-th exchange of a take-back.
+    const auto töten = [](const char* variable, Einsetzmoment moment) {
+        const int n = qEnvironmentVariableIntValue(variable);
+        if (n <= 0)
+            return;
+        EinsetzenBeobachten([moment, n, gezählt = 0](Einsetzmoment m) mutable {
+            if (m == moment && ++gezählt == n)
+                ::raise(SIGKILL);
+        });
+    };
+    töten("KATAVO_KIND_NACH_DEM_PLATZ", Einsetzmoment::NachDemPlatzieren);
+    töten("KATAVO_KIND_NACH_DEM_TAUSCH", Einsetzmoment::NachDemTausch);
+    Platzieren(o, qEnvironmentVariableIsSet("KATAVO_KIND_SCHEITERN"), qEnvironmentVariableIsSet("KATAVO_KIND_DRITTE"),
+               qEnvironmentVariableIsSet("KATAVO_KIND_GROSS"), qEnvironmentVariableIsSet("KATAVO_KIND_DOPPELT"));
 }
 
 // A start's clean-up of that folder, in a child of its own, until the watch kills it.
@@ -80,7 +110,8 @@ TEST(AtomarDoppelkill, DISABLED_AufräumenImKind)
 
 // The folder `o` with the earlier outputs, and a run killed as it places the second (the first
 // placed, the second waiting under its hidden name), on the file system `filter` gives; with
-// KATAVO_KIND_DRITTE in `umgebung` as it places the third.
+// KATAVO_KIND_DRITTE in `umgebung` as it places the third; with KATAVO_KIND_NACH_DEM_PLATZ=1 at
+// the moment the first has taken its name, before its note says so.
 void EinenLaufTöten(const QString& o, const QStringList& umgebung, void (*filter)())
 {
     Anlegen(o + U("x.out"), "frühere Ausgabe");
@@ -88,10 +119,14 @@ void EinenLaufTöten(const QString& o, const QStringList& umgebung, void (*filte
     const bool dritte = umgebung.contains(U("KATAVO_KIND_DRITTE=1"));
     if (dritte)
         Anlegen(o + U("x_drei.out"), "frühere dritte");
-    Umbenennwache wache(kAusgaben[dritte ? 2 : 1]);
-    EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60, wache.Filter(filter)), 99);
-    EXPECT_TRUE(wache.Getötet());
-    EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("neu x.out"));
+    if (umgebung.contains(U("KATAVO_KIND_NACH_DEM_PLATZ=1"))) {
+        EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60, filter), 99);
+    } else {
+        Umbenennwache wache(kAusgaben[dritte ? 2 : 1]);
+        EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60, wache.Filter(filter)), 99);
+        EXPECT_TRUE(wache.Getötet());
+    }
+    EXPECT_EQ(Bytes(o + U("x.out")), Neu("x.out", umgebung.contains(U("KATAVO_KIND_GROSS=1"))));
 }
 
 struct Arbeitsordner
@@ -229,30 +264,46 @@ TEST(AtomarDoppelkill, DerStartDanachNenntDieGerettete)
 // After a run killed at its placement the user writes its placed output in place, at the same
 // size, and sets its modification time back (as `touch -r` or an editor that keeps it does): the
 // next start keeps it as the user's and gives the earlier output a name beside it; left as it
-// was, the output goes and the earlier one is back. Where the file system's times are whole
-// seconds (the test's stand-in), the content tells what the change time tells elsewhere.
+// was, the output goes and the earlier one is back. So also where the run was killed the moment
+// its first output took its name, before its note said so, where only the content recorded
+// before the exchange proves the file the run's; and where the file system's times are whole
+// seconds (the test's stand-in), where the content tells what the change time tells elsewhere,
+// also of an edit past the first 64 KiB of a large output.
 TEST(AtomarDoppelkill, EineÄnderungMitZurückgesetzterZeitBleibt)
 {
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
+    enum Änderung { Keine, Vorn, Hinten };
+    for (const bool gleichNachDemTausch : {false, true})
     for (const bool ganze : {false, true})
-    for (const bool geändert : {false, true}) {
-        SCOPED_TRACE(std::string(ganze ? "whole seconds" : "nanoseconds") + (geändert ? ", written" : ", as placed"));
+    for (const Änderung änderung : {Keine, Vorn, Hinten}) {
+        SCOPED_TRACE(std::string(gleichNachDemTausch ? "killed right after the first exchange" : "killed at the second") +
+                     (ganze ? ", whole seconds" : ", nanoseconds") +
+                     (änderung == Keine ? ", as placed" : änderung == Vorn ? ", written" : ", written past 64 KiB"));
         Testordner arbeit, d;
         const QString o = d.path() + U("/"), ziel = o + U("x.out");
         QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
         if (ganze)
             umgebung << U("KATAVO_KIND_GANZE_SEKUNDEN=1");
+        if (gleichNachDemTausch)
+            umgebung << U("KATAVO_KIND_NACH_DEM_PLATZ=1");
+        if (änderung == Hinten)
+            umgebung << U("KATAVO_KIND_GROSS=1");
         GanzeSekunden vorgabe(ganze);
         EinenLaufTöten(o, umgebung, nullptr);
         const QByteArray z = QFile::encodeName(ziel);
         struct stat platziert {};
         ASSERT_EQ(lstat(z.constData(), &platziert), 0);
-        if (geändert) {
+        QByteArray geschrieben;
+        if (änderung != Keine) {
             QFile f(ziel);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            if (änderung == Hinten) {
+                ASSERT_TRUE(f.seek(150000));
+            }
             ASSERT_EQ(f.write("NEU X.OUT"), 9);
             f.close();
+            geschrieben = Bytes(ziel);
             const struct timespec zeiten[2] = {platziert.st_atim, platziert.st_mtim};
             ASSERT_EQ(utimensat(AT_FDCWD, z.constData(), zeiten, AT_SYMLINK_NOFOLLOW), 0);
             struct stat da {};
@@ -264,15 +315,16 @@ TEST(AtomarDoppelkill, EineÄnderungMitZurückgesetzterZeitBleibt)
         Dienst().einträge.clear();
         RückwegBerichteNehmen();
         ZurückgelasseneTemporäreLöschen(d.path());
-        if (geändert) {
+        if (änderung != Keine) {
             EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, Früher(ziel + U(".gerettet")), ziel + U(".gerettet_2")),
                                                              kZurück + o + U("x_TxtSchraff.out")}));
-            EXPECT_EQ(Bytes(ziel), QByteArray("NEU X.OUT"));
+            EXPECT_EQ(Bytes(ziel), geschrieben);
             EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Ausgabe"));
             EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x.out.gerettet"), U("x.out.gerettet_2"), U("x_TxtSchraff.out")}));
         } else {
             EXPECT_EQ(RückwegBerichteNehmen(), QStringList{kZurück + o + U("x.out, ") + o + U("x_TxtSchraff.out")});
             EXPECT_EQ(Bytes(ziel), QByteArray("frühere Ausgabe"));
+            EXPECT_EQ(Bytes(o + U("x_TxtSchraff.out")), QByteArray("frühere Schraffur"));
             EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
         }
         Dienst().einträge.clear();
