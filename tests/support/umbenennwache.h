@@ -5,7 +5,9 @@
 // and kills the child at the first that names a file called `name` on either side. So a run
 // ends exactly between two steps of its own, decided by what it does, never by the clock.
 // With `anhalten` the child is held there instead, that call unanswered, until Töten: several
-// runs can so stand at once between two steps, each holding its locks, and end together.
+// runs can so stand at once between two steps, each holding its locks, and end together. With
+// `danach` the call goes on, and the child is killed at its next look at a file called `name`
+// (stat, lstat, fstatat, statx): right after its own step, before anything it does next.
 // Filters set before it (systemaufruffilter.h, ohnetausch.h) stay in force and answer first:
 // a call they refuse never reaches the watch.
 #include "support/systemaufruffilter.h"
@@ -33,7 +35,8 @@
 class Umbenennwache
 {
 public:
-    explicit Umbenennwache(const QByteArray& name, bool anhalten = false) : name(name), anhalten(anhalten)
+    explicit Umbenennwache(const QByteArray& name, bool anhalten = false, bool danach = false)
+        : name(name), anhalten(anhalten), danach(danach)
     {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) != 0)
             ADD_FAILURE() << "socketpair";
@@ -57,9 +60,26 @@ public:
     std::function<void()> Filter(void (*vorher)() = nullptr)
     {
         const int kind = paar[1];
-        return [vorher, kind] {
+        const bool blicke = danach;
+        return [vorher, kind, blicke] {
             if (vorher)
                 vorher();
+            // The renaming calls, and with `danach` the looks at a name, go to the watch.
+            sock_filter mitBlicken[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[0], 7, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[1], 6, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[2], 5, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[3], 4, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[4], 3, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[5], 2, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[6], 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            };
             sock_filter regeln[] = {
                 BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
                 BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0),
@@ -75,7 +95,8 @@ public:
                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
             };
-            sock_fprog programm{static_cast<unsigned short>(sizeof regeln / sizeof regeln[0]), regeln};
+            sock_fprog programm = blicke ? sock_fprog{static_cast<unsigned short>(sizeof mitBlicken / sizeof mitBlicken[0]), mitBlicken}
+                                         : sock_fprog{static_cast<unsigned short>(sizeof regeln / sizeof regeln[0]), regeln};
             if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
                 _exit(96);
             const int hörer = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &programm));
@@ -179,10 +200,31 @@ private:
             std::memset(&frage, 0, sizeof frage);
             if (::ioctl(hörer, SECCOMP_IOCTL_NOTIF_RECV, &frage) != 0)
                 continue;
+            seccomp_notif_resp antwort;
+            std::memset(&antwort, 0, sizeof antwort);
+            antwort.id = frage.id;
+            antwort.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            const long nr = long(frage.data.nr);
+            if (nr != kNamenAufrufe[0] && nr != SYS_renameat && nr != SYS_renameat2) {
+                // A look at a name: stat and lstat (name), fstatat and statx (folder, name).
+                const bool mitOrdner = nr == kNamenAufrufe[3] || nr == kNamenAufrufe[4];
+                if (gestellt && Trifft(Lesen(pid_t(frage.pid), mitOrdner ? frage.data.args[1] : frage.data.args[0]))) {
+                    getötet.store(true);
+                    ::kill(pid_t(frage.pid), SIGKILL);
+                    continue;
+                }
+                ::ioctl(hörer, SECCOMP_IOCTL_NOTIF_SEND, &antwort);
+                continue;
+            }
             // rename(alt, neu); renameat and renameat2 (folder, alt, folder, neu).
             const bool kurz = frage.data.nr != SYS_renameat && frage.data.nr != SYS_renameat2;
             const QByteArray von = Lesen(pid_t(frage.pid), kurz ? frage.data.args[0] : frage.data.args[1]);
             const QByteArray nach = Lesen(pid_t(frage.pid), kurz ? frage.data.args[1] : frage.data.args[3]);
+            if (danach && (Trifft(von) || Trifft(nach))) {
+                gestellt = true;   // the step goes on; the next look at the name ends the child
+                ::ioctl(hörer, SECCOMP_IOCTL_NOTIF_SEND, &antwort);
+                continue;
+            }
             if (Trifft(von) || Trifft(nach)) {
                 if (anhalten) {
                     std::lock_guard<std::mutex> l(sperre);
@@ -195,18 +237,30 @@ private:
                 ::kill(pid_t(frage.pid), SIGKILL);
                 continue;
             }
-            seccomp_notif_resp antwort;
-            std::memset(&antwort, 0, sizeof antwort);
-            antwort.id = frage.id;
-            antwort.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
             ::ioctl(hörer, SECCOMP_IOCTL_NOTIF_SEND, &antwort);
         }
         if (hörer >= 0)
             ::close(hörer);
     }
 
+    // The calls that give a name (rename, or renameat where there is none) and those that look
+    // at one: stat, lstat, fstatat, statx (an architecture without the old calls has fstatat
+    // in their places).
+#ifdef SYS_rename
+    static constexpr long kUmbenennen = SYS_rename;
+#else
+    static constexpr long kUmbenennen = SYS_renameat;
+#endif
+#ifdef SYS_stat
+    static constexpr long kStat = SYS_stat, kLstat = SYS_lstat;
+#else
+    static constexpr long kStat = SYS_newfstatat, kLstat = SYS_newfstatat;
+#endif
+    static constexpr long kNamenAufrufe[7] = {kUmbenennen, SYS_renameat, SYS_renameat2, SYS_newfstatat, SYS_statx, kStat, kLstat};
+
     QByteArray name;
-    const bool anhalten;
+    const bool anhalten, danach;
+    bool gestellt = false;   // with `danach`: the step at the name went on
     std::mutex sperre;
     std::condition_variable gekommen;
     pid_t gehalten = 0;   // the child held at the call (-1 once killed)
