@@ -111,7 +111,8 @@ TEST(AtomarDoppelkill, DISABLED_AufräumenImKind)
 // The folder `o` with the earlier outputs, and a run killed as it places the second (the first
 // placed, the second waiting under its hidden name), on the file system `filter` gives; with
 // KATAVO_KIND_DRITTE in `umgebung` as it places the third; with KATAVO_KIND_NACH_DEM_PLATZ=1 at
-// the moment the first has taken its name, before its note says so.
+// the moment the first has taken its name, before its note says so (KATAVO_KIND_NACH_DEM_TAUSCH:
+// at a take-back's exchange).
 void EinenLaufTöten(const QString& o, const QStringList& umgebung, void (*filter)())
 {
     Anlegen(o + U("x.out"), "frühere Ausgabe");
@@ -119,7 +120,7 @@ void EinenLaufTöten(const QString& o, const QStringList& umgebung, void (*filte
     const bool dritte = umgebung.contains(U("KATAVO_KIND_DRITTE=1"));
     if (dritte)
         Anlegen(o + U("x_drei.out"), "frühere dritte");
-    if (umgebung.contains(U("KATAVO_KIND_NACH_DEM_PLATZ=1"))) {
+    if (!umgebung.filter(U("KATAVO_KIND_NACH_DEM_")).isEmpty()) {
         EXPECT_EQ(TestImNeuenProzess(U("AtomarDoppelkill.DISABLED_EinsetzenImKind"), umgebung, 60, filter), 99);
     } else {
         Umbenennwache wache(kAusgaben[dritte ? 2 : 1]);
@@ -228,37 +229,48 @@ TEST(AtomarDoppelkill, DieWorteNachDemZweitenKillStimmenMitDerPlatte)
 
 // The start after a kill of a run of three outputs is killed itself as it takes back the first,
 // once it has given the earlier file of the second, whose placed file the user wrote since, a
-// rescue name. The next start names where that earlier file lies, found by the note's record of
-// it, and keeps the user's file under a second name too; the first and third are as before.
+// rescue name: "<name>.gerettet", or, where a file of the user's holds that name, a numbered one.
+// The next start names where that earlier file lies, found by the note's record of it among the
+// rescue names (not the user's file there), and keeps the user's file under a second name too;
+// the first and third are as before.
 TEST(AtomarDoppelkill, DerStartDanachNenntDieGerettete)
 {
     if (kFilterArch == 0)
         GTEST_SKIP() << "no filter of system calls for this architecture";
-    Testordner arbeit, d;
-    const QString o = d.path() + U("/"), ziel = o + U("x_TxtSchraff.out");
-    const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/"),
-                               U("KATAVO_KIND_DRITTE=1")};
-    EinenLaufTöten(o, umgebung, nullptr);
-    Anlegen(ziel, "meine Schraffur");
-    EinenStartTöten(kAusgaben[0], umgebung);
-    EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Schraffur"));
-    EXPECT_EQ(Alles(o).filter(U(".rueckweg")).size(), 1);
+    for (const bool belegt : {false, true}) {
+        SCOPED_TRACE(belegt ? "\"<name>.gerettet\" holds a file of the user's" : "\"<name>.gerettet\" is free");
+        Testordner arbeit, d;
+        const QString o = d.path() + U("/"), ziel = o + U("x_TxtSchraff.out");
+        const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/"),
+                                   U("KATAVO_KIND_DRITTE=1")};
+        EinenLaufTöten(o, umgebung, nullptr);
+        Anlegen(ziel, "meine Schraffur");
+        if (belegt)
+            Anlegen(ziel + U(".gerettet"), "frühere Schraffur");   // the same bytes, another file
+        const QString gerettet = ziel + (belegt ? U(".gerettet_2") : U(".gerettet"));
+        const QString zweiter = ziel + (belegt ? U(".gerettet_3") : U(".gerettet_2"));
+        EinenStartTöten(kAusgaben[0], umgebung);
+        EXPECT_EQ(Bytes(gerettet), QByteArray("frühere Schraffur"));
+        EXPECT_EQ(Alles(o).filter(U(".rueckweg")).size(), 1);
 
-    Arbeitsordner hier(arbeit.path() + U("/"));
-    Dienst().einträge.clear();
-    RückwegBerichteNehmen();
-    ZurückgelasseneTemporäreLöschen(d.path());
-    EXPECT_EQ(RückwegBerichteNehmen(), (QStringList{Behalten(ziel, Früher(ziel + U(".gerettet")), ziel + U(".gerettet_2")),
-                                                     kZurück + o + U("x.out, ") + o + U("x_drei.out")}));
-    QStringList alles = Alles(o), erwartet{U("x.out"), U("x_TxtSchraff.out"), U("x_TxtSchraff.out.gerettet"),
-                                            U("x_TxtSchraff.out.gerettet_2"), U("x_drei.out")};
-    alles.sort();
-    EXPECT_EQ(alles, erwartet);
-    EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("frühere Ausgabe"));
-    EXPECT_EQ(Bytes(o + U("x_drei.out")), QByteArray("frühere dritte"));
-    EXPECT_EQ(Bytes(ziel), QByteArray("meine Schraffur"));
-    EXPECT_EQ(Bytes(ziel + U(".gerettet_2")), QByteArray("meine Schraffur"));
-    Dienst().einträge.clear();
+        Arbeitsordner hier(arbeit.path() + U("/"));
+        Dienst().einträge.clear();
+        RückwegBerichteNehmen();
+        ZurückgelasseneTemporäreLöschen(d.path());
+        EXPECT_EQ(RückwegBerichteNehmen(),
+                  (QStringList{Behalten(ziel, Früher(gerettet), zweiter), kZurück + o + U("x.out, ") + o + U("x_drei.out")}));
+        QStringList alles = Alles(o), erwartet{U("x.out"), U("x_TxtSchraff.out"), U("x_TxtSchraff.out.gerettet"),
+                                                U("x_TxtSchraff.out.gerettet_2"), U("x_drei.out")};
+        if (belegt)
+            erwartet.insert(4, U("x_TxtSchraff.out.gerettet_3"));
+        alles.sort();
+        EXPECT_EQ(alles, erwartet);
+        EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("frühere Ausgabe"));
+        EXPECT_EQ(Bytes(o + U("x_drei.out")), QByteArray("frühere dritte"));
+        EXPECT_EQ(Bytes(ziel), QByteArray("meine Schraffur"));
+        EXPECT_EQ(Bytes(zweiter), QByteArray("meine Schraffur"));
+        Dienst().einträge.clear();
+    }
 }
 
 // After a run killed at its placement the user writes its placed output in place, at the same
@@ -444,6 +456,73 @@ TEST(AtomarDoppelkill, DieSchlussworteSagenWasDannGilt)
         }
         Dienst().einträge.clear();
     }
+}
+
+// A run that puts two outputs at one name fails at its third and takes them back, the last
+// first: once the first output is back at the name (the second's exchange done), its change time
+// is no longer the one its note records, as the later placement at its name moved it; it is
+// judged by its size, times and content, and goes. So when the run takes them back itself, and
+// when it is killed there and the next start does: the output from before the run stands at
+// its name again, nothing else beside it.
+TEST(AtomarDoppelkill, EinSpätererPlatzAmSelbenNamen)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    Testordner arbeit, d;
+    const QString o = d.path() + U("/");
+    {
+        Arbeitsordner hier(arbeit.path() + U("/"));
+        Anlegen(o + U("x.out"), "frühere Ausgabe");
+        Anlegen(o + U("x_TxtSchraff.out"), "frühere Schraffur");
+        EXPECT_FALSE(Platzieren(o, true, false, false, true));
+        EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("frühere Ausgabe"));
+        EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
+        ASSERT_TRUE(QDir(o + U("x_TxtSchraff.out")).removeRecursively());
+    }
+    const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/"),
+                               U("KATAVO_KIND_DOPPELT=1"), U("KATAVO_KIND_SCHEITERN=1"), U("KATAVO_KIND_NACH_DEM_TAUSCH=1")};
+    EinenLaufTöten(o, umgebung, nullptr);
+    Arbeitsordner hier(arbeit.path() + U("/"));
+    Dienst().einträge.clear();
+    RückwegBerichteNehmen();
+    ZurückgelasseneTemporäreLöschen(d.path());
+    EXPECT_EQ(RückwegBerichteNehmen(), QStringList{kZurück + o + U("x.out, ") + o + U("x_TxtSchraff.out")});
+    EXPECT_EQ(Bytes(o + U("x.out")), QByteArray("frühere Ausgabe"));
+    EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));   // the folder the test put there
+    Dienst().einträge.clear();
+}
+
+// After a kill the start keeps the user's file at the first output's name and gives it a second
+// name; the user then puts another file under that second name. A run of this process that puts
+// its output at the name judges the second name by the file it holds, not by its name: the
+// user's file gets a new one before the output takes its name, the box says where, and the
+// other file stays.
+TEST(AtomarDoppelkill, EinErsetzterZweiterNameZähltNicht)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    Testordner arbeit, d;
+    const QString o = d.path() + U("/"), ziel = o + U("x.out");
+    const QStringList umgebung{U("KATAVO_KIND_ORDNER=") + o, U("KATAVO_KIND_ARBEIT=") + arbeit.path() + U("/")};
+    EinenLaufTöten(o, umgebung, nullptr);
+    Anlegen(ziel, "meine eigene Datei");
+    Arbeitsordner hier(arbeit.path() + U("/"));
+    Dienst().einträge.clear();
+    RückwegBerichteNehmen();
+    ZurückgelasseneTemporäreLöschen(d.path());
+    ASSERT_EQ(Bytes(ziel + U(".gerettet_2")), QByteArray("meine eigene Datei"));
+    ASSERT_TRUE(QFile::remove(ziel + U(".gerettet_2")));
+    Anlegen(ziel + U(".gerettet_2"), "eine andere Datei");
+    Dienst().einträge.clear();
+    EXPECT_TRUE(Platzieren(o));
+    EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: Ihre Datei an ") + ziel + U(", die der Start dort ließ, liegt jetzt auch unter ") +
+                                           ziel + U(".gerettet_3: dieser Lauf setzt seine Ausgabe an ihren Namen.   ")});
+    EXPECT_EQ(Bytes(ziel), QByteArray("neu x.out"));
+    EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Ausgabe"));
+    EXPECT_EQ(Bytes(ziel + U(".gerettet_2")), QByteArray("eine andere Datei"));
+    EXPECT_EQ(Bytes(ziel + U(".gerettet_3")), QByteArray("meine eigene Datei"));
+    RückwegBerichteNehmen();
+    Dienst().einträge.clear();
 }
 
 // Where the start's words do not name the target (a long list's further entries), the second
