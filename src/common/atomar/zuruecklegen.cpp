@@ -3,7 +3,6 @@
 #include "common/atomar/intern.h"
 #include "common/atomar/rueckweg.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,8 +168,11 @@ QByteArray atomar::Inhaltssumme(const QByteArray& pfad, const struct stat& st)
     if (fd < 0)
         return QByteArray();
     struct stat da;
-    QCryptographicHash summe(QCryptographicHash::Sha256);
-    bool ganz = ::fstat(fd, &da) == 0 && S_ISREG(da.st_mode) && Gleich(da, st);
+    // The system's SHA-256, which uses the processor's own instructions: every output of a run
+    // is summed before it is placed.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> summe(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    bool ganz = summe && EVP_DigestInit_ex(summe.get(), EVP_sha256(), nullptr) == 1 && ::fstat(fd, &da) == 0 &&
+                S_ISREG(da.st_mode) && Gleich(da, st);
     char puffer[1 << 16];
     while (ganz) {
         const ssize_t n = ::read(fd, puffer, sizeof puffer);
@@ -178,10 +182,15 @@ QByteArray atomar::Inhaltssumme(const QByteArray& pfad, const struct stat& st)
             ganz = n == 0;
             break;
         }
-        summe.addData(QByteArrayView(puffer, n));
+        ganz = EVP_DigestUpdate(summe.get(), puffer, size_t(n)) == 1;
     }
     ::close(fd);
-    return ganz ? summe.result() : QByteArray();
+    QByteArray ergebnis(32, '\0');
+    unsigned int länge = 0;
+    if (!ganz || EVP_DigestFinal_ex(summe.get(), reinterpret_cast<unsigned char*>(ergebnis.data()), &länge) != 1 ||
+        länge != 32)
+        return QByteArray();
+    return ergebnis;
 }
 
 namespace {
