@@ -14,13 +14,16 @@
 #include "support/testordner.h"
 #include "support/umbenennwache.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <functional>
 #include <memory>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +100,17 @@ TEST(AtomarDoppelkill, DISABLED_EinsetzenImKind)
     };
     töten("KATAVO_KIND_NACH_DEM_PLATZ", Einsetzmoment::NachDemPlatzieren);
     töten("KATAVO_KIND_NACH_DEM_TAUSCH", Einsetzmoment::NachDemTausch);
+    // Or held there, its locks kept, until the test kills it: it says so on its output first.
+    if (const int n = qEnvironmentVariableIntValue("KATAVO_KIND_HALTEN_NACH_DEM_PLATZ"); n > 0) {
+        EinsetzenBeobachten([n, gezählt = 0](Einsetzmoment m) mutable {
+            if (m != Einsetzmoment::NachDemPlatzieren || ++gezählt != n)
+                return;
+            std::fputs("\ngehalten\n", stdout);
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+    }
     Platzieren(o, qEnvironmentVariableIsSet("KATAVO_KIND_SCHEITERN"), qEnvironmentVariableIsSet("KATAVO_KIND_DRITTE"),
                qEnvironmentVariableIsSet("KATAVO_KIND_GROSS"), qEnvironmentVariableIsSet("KATAVO_KIND_DOPPELT"));
 }
@@ -338,6 +352,83 @@ TEST(AtomarDoppelkill, EineÄnderungMitZurückgesetzterZeitBleibt)
             EXPECT_EQ(Bytes(ziel), QByteArray("frühere Ausgabe"));
             EXPECT_EQ(Bytes(o + U("x_TxtSchraff.out")), QByteArray("frühere Schraffur"));
             EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
+        }
+        Dienst().einträge.clear();
+    }
+}
+
+// Runs side by side on one output: each places its outputs and is held the moment its first
+// (or second) output has taken its name, before its note says so, while the next one starts;
+// then all are killed. The user does nothing, or appends to the first output. Each note knows
+// only the file its run replaced; the next start takes them back together: the outputs from
+// before the runs stand at their names again (or, beside the user's file, the one earlier
+// output lies under a rescue name, and the user's file gets one second name), the killed runs'
+// files are gone, and the words name only the true earlier output. On nanosecond times and on
+// whole seconds, where the content alone proves a file the run's.
+TEST(AtomarDoppelkill, LäufeNebeneinanderAufEinerAusgabe)
+{
+    for (const bool ganze : {false, true})
+    for (const int läufe : {2, 10})
+    for (const int halt : {1, 2})
+    for (const bool angehängt : {false, true}) {
+        SCOPED_TRACE(std::to_string(läufe) + " runs held after output " + std::to_string(halt) + (ganze ? ", whole seconds" : "") +
+                     (angehängt ? ", appended" : ""));
+        Testordner arbeit, d;
+        const QString o = d.path() + U("/"), ziel = o + U("x.out"), schraffur = o + U("x_TxtSchraff.out");
+        Anlegen(ziel, "frühere Ausgabe");
+        Anlegen(schraffur, "frühere Schraffur");
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert(U("KATAVO_KIND_ORDNER"), o);
+        umgebung.insert(U("KATAVO_KIND_ARBEIT"), arbeit.path() + U("/"));
+        umgebung.insert(U("KATAVO_KIND_HALTEN_NACH_DEM_PLATZ"), QString::number(halt));
+        if (ganze)
+            umgebung.insert(U("KATAVO_KIND_GANZE_SEKUNDEN"), U("1"));
+        GanzeSekunden vorgabe(ganze);
+        std::vector<std::unique_ptr<QProcess>> kinder;
+        for (int k = 0; k < läufe; ++k) {
+            kinder.push_back(std::make_unique<QProcess>());
+            QProcess& p = *kinder.back();
+            p.setProcessEnvironment(umgebung);
+            p.start(QCoreApplication::applicationFilePath(),
+                    {U("--gtest_filter=AtomarDoppelkill.DISABLED_EinsetzenImKind"), U("--gtest_also_run_disabled_tests")});
+            QByteArray ausgabe;
+            while (!ausgabe.contains("\ngehalten\n") && p.waitForReadyRead(60000))
+                ausgabe += p.readAllStandardOutput();
+            ASSERT_TRUE(ausgabe.contains("\ngehalten\n")) << k << ausgabe.toStdString();
+        }
+        for (auto& p : kinder) {
+            ::kill(pid_t(p->processId()), SIGKILL);
+            ASSERT_TRUE(p->waitForFinished(60000));
+        }
+        ASSERT_EQ(Alles(o).filter(U(".rueckweg")).size(), läufe);
+        QByteArray eigene;
+        if (angehängt) {
+            QFile f(ziel);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(" und meine Zeile");
+            f.close();
+            eigene = Bytes(ziel);
+        }
+        Arbeitsordner hier(arbeit.path() + U("/"));
+        Dienst().einträge.clear();
+        RückwegBerichteNehmen();
+        ZurückgelasseneTemporäreLöschen(d.path());
+        EXPECT_EQ(Bytes(schraffur), QByteArray("frühere Schraffur"));
+        const QString zurück = U("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ");
+        if (!angehängt) {
+            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{zurück + ziel + U(", ") + schraffur});
+            EXPECT_EQ(Bytes(ziel), QByteArray("frühere Ausgabe"));
+            EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
+        } else {
+            EXPECT_EQ(RückwegBerichteNehmen(),
+                      (QStringList{U("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\nAn ") + ziel +
+                                       U(" bleibt Ihre Datei") + Früher(ziel + U(".gerettet")) + U("; Ihre Datei liegt jetzt auch unter ") +
+                                       ziel + U(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt"),
+                                   zurück + schraffur}));
+            EXPECT_EQ(Bytes(ziel), eigene);
+            EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Ausgabe"));
+            EXPECT_EQ(Knoten(ziel + U(".gerettet_2")), Knoten(ziel));
+            EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x.out.gerettet"), U("x.out.gerettet_2"), U("x_TxtSchraff.out")}));
         }
         Dienst().einträge.clear();
     }

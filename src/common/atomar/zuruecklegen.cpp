@@ -311,11 +311,12 @@ Rücknahme Zurücklegen(const std::vector<Rückweg>& wege)
         struct stat neuSt {};
         neuSt.st_dev = oben->neuGerät;
         neuSt.st_ino = oben->neuKnoten;
-        // The earlier file: what waits under a hidden name and is no new file of theirs; without
-        // one, none stood at the target.
+        // The earlier file: what waits under a hidden name and is no new file of theirs, nor a
+        // second name or copy of what stands at the target; without one, none stood there.
         QByteArray früher;
         for (const auto& v : versteckte)
-            if (::lstat(v.first.constData(), &st) == 0 && !Gleich(st, neuSt) && !gruppe.NeuVon(st)) {
+            if (::lstat(v.first.constData(), &st) == 0 && !Gleich(st, neuSt) && !gruppe.NeuVon(st) &&
+                !(v.second && Abbild(z, v.first))) {
                 früher = v.first;
                 break;
             }
