@@ -275,6 +275,20 @@ QString EinenLaufTöten(BatchAusgaben& t, size_t bei, void (*filter)() = nullptr
 
 QStringList Versteckte(const QStringList& namen) { return namen.filter(QRegularExpression(QStringLiteral("^\\."))); }
 
+// The test's folder as before a first run: the delivery `lieferung` and the earlier GRAFBAT
+// outputs, nothing else but the working folder.
+void Neubeginnen(BatchAusgaben& t, const QByteArray& lieferung)
+{
+    for (const QString& n : t.Alles()) {
+        if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
+            ASSERT_TRUE(QFile::remove(t.dir.filePath(n))) << n.toStdString();
+        }
+    }
+    for (const Früher& f : kAufträge[0].früher)
+        Schreiben(t.dir.filePath(QString::fromUtf8(f.name)), f.bytes);
+    Schreiben(t.xml, lieferung);
+}
+
 // A run killed the moment an output has taken its name, before its note says so (the watch lets
 // the step go on and kills the run at its next look at that name): the next start takes the run
 // back, the earlier outputs byte for byte at their names, nothing else left, and says so; on
@@ -289,14 +303,7 @@ TEST_F(BatchAusgaben, ARunKilledTheMomentItsOutputTakesItsNameIsTakenBack)
     for (size_t bei = 0; bei < a.früher.size(); ++bei) {
         for (const auto& d : kDateisysteme) {
             SCOPED_TRACE(std::string("getötet nach ") + a.früher[bei].name + ", " + d.art);
-            for (const QString& n : Alles()) {
-                if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
-                    ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
-                }
-            }
-            for (const Früher& f : a.früher)
-                Schreiben(dir.filePath(QString::fromUtf8(f.name)), f.bytes);
-            Schreiben(xml, gut);
+            ASSERT_NO_FATAL_FAILURE(Neubeginnen(*this, gut));
             {
                 Umbenennwache wache(a.früher[bei].name, false, true);
                 ASSERT_EQ(Starten(a.schalter, wache.Filter(d.filter)), -1);
@@ -336,14 +343,7 @@ TEST_F(BatchAusgaben, RunsSideBySideOnOneOutputAreTakenBackToTheOutputBeforeThem
     for (const int läufe : {2, 10}) {
         for (const bool angehängt : {false, true}) {
             SCOPED_TRACE(std::to_string(läufe) + (angehängt ? " Läufe, angehängt" : " Läufe"));
-            for (const QString& n : Alles()) {
-                if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
-                    ASSERT_TRUE(QFile::remove(dir.filePath(n))) << n.toStdString();
-                }
-            }
-            for (const Früher& f : a.früher)
-                Schreiben(dir.filePath(QString::fromUtf8(f.name)), f.bytes);
-            Schreiben(xml, gut);
+            ASSERT_NO_FATAL_FAILURE(Neubeginnen(*this, gut));
             std::vector<std::unique_ptr<Umbenennwache>> wachen;
             std::vector<std::unique_ptr<QProcess>> prozesse;
             for (int k = 0; k < läufe; ++k) {
