@@ -847,6 +847,28 @@ TEST(AtomarRückweg, ZweimalDasselbeZielDasLetzteZuerst)
     Dienst().einträge.clear();
 }
 
+// Two runs taken back together whose outputs at one target do not form one chain (a run beside
+// them that has not ended replaced the first one's output, and the last one replaced that run's):
+// what the last one replaced comes back to the name, and the file from before them all gets a
+// visible name, which the words name; the name is not said to be as before.
+TEST(AtomarRückweg, WasDerLetzteErsetzteKommtZurück)
+{
+    Testordner aus;
+    const QString o = aus.path() + U("/");
+    Rückweg letzte = Platziert(o, 4711, "letzte Ausgabe", "Ausgabe des laufenden");
+    Rückweg erste = letzte;
+    erste.neu = o + U(".a.out.4711.00000000000000e1.tmp");
+    erste.alt = o + U(".a.out.4711.00000000000000e2.tmp");
+    Anlegen(erste.neu, "von vorher");
+    erste.neuKnoten = 1;   // its new file lies under the running run's hidden name, not here
+    const Rücknahme t = Zurücklegen(std::vector<Rückweg>{erste, letzte});
+    EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("Ausgabe des laufenden"));
+    EXPECT_EQ(Bytes(o + U("a.out.gerettet")), QByteArray("von vorher"));
+    EXPECT_EQ(Einträge(o), (QStringList{U("a.out"), U("a.out.gerettet")}));
+    EXPECT_EQ(t.art, Rücknahmeart::Behalten);
+    EXPECT_EQ(t.früher, QStringList{o + U("a.out.gerettet")});
+}
+
 // A co-user's file under a hidden name of an ended process stays: the clean-up removes only
 // the user's own left-overs.
 TEST(AtomarRückweg, EinFremderVersteckterBleibt)

@@ -312,9 +312,14 @@ Rücknahme Zurücklegen(const std::vector<Rückweg>& wege)
         neuSt.st_dev = oben->neuGerät;
         neuSt.st_ino = oben->neuKnoten;
         // The earlier file: what waits under a hidden name and is no new file of theirs, nor a
-        // second name or copy of what stands at the target; without one, none stood there.
+        // second name or copy of what stands at the target; without one, none stood there. The
+        // last run's own names first: what it replaced is the file to come back, also when that
+        // is the output of a run beside it that has not ended.
+        std::vector<std::pair<QByteArray, bool>> reihe{{QFile::encodeName(oben->neu), false},
+                                                       {QFile::encodeName(oben->alt), true}};
+        reihe.insert(reihe.end(), versteckte.begin(), versteckte.end());
         QByteArray früher;
-        for (const auto& v : versteckte)
+        for (const auto& v : reihe)
             if (::lstat(v.first.constData(), &st) == 0 && !Gleich(st, neuSt) && !gruppe.NeuVon(st) &&
                 !(v.second && Abbild(z, v.first))) {
                 früher = v.first;
@@ -383,9 +388,10 @@ Rücknahme Zurücklegen(const std::vector<Rückweg>& wege)
                 for (const QString& g : GerettetFinden(r))
                     if (!t.früher.contains(g))
                         t.früher << g;
+    // A file that got a visible name is said, so the name is not said to be as before then.
     if (!ganz || obenAuf())
         t.art = Rücknahmeart::Offen;
-    else if (amNamen || (!t.frühere && Frei(z)))
+    else if ((amNamen || (!t.frühere && Frei(z))) && t.früher.isEmpty() && t.andere.isEmpty())
         t.art = Rücknahmeart::WieVorher;
     else
         t.art = Rücknahmeart::Behalten;
