@@ -211,7 +211,7 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
             // Its content, which proves a file at the target the run's where nothing else can:
             // until its placement is noted (a kill right after it took the name), once a later
             // placement moved it, and where the times cannot tell a write within the same second.
-            r.inhalt = Inhaltssumme(QFile::encodeName(r.neu), st);
+            r.inhalt = Inhaltssumme(a.datei->inhalt_);
             if (r.inhalt.isEmpty())
                 return scheitern(a.ziel, QStringLiteral("Die fertige Datei kann nicht gelesen werden"));
             r.VorherFesthalten();

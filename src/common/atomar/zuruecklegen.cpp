@@ -162,20 +162,15 @@ bool atomar::GanzeSekunden(const struct stat& st)
     return Vorgegeben() || (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0);
 }
 
-QByteArray atomar::Inhaltssumme(const QByteArray& pfad, const struct stat& st)
+QByteArray atomar::Inhaltssumme(int fd)
 {
-    const int fd = ::open(pfad.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return QByteArray();
-    struct stat da;
     // The system's SHA-256, which uses the processor's own instructions: every output of a run
     // is summed before it is placed.
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> summe(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    bool ganz = summe && EVP_DigestInit_ex(summe.get(), EVP_sha256(), nullptr) == 1 && ::fstat(fd, &da) == 0 &&
-                S_ISREG(da.st_mode) && Gleich(da, st);
+    bool ganz = summe && EVP_DigestInit_ex(summe.get(), EVP_sha256(), nullptr) == 1;
     char puffer[1 << 16];
-    while (ganz) {
-        const ssize_t n = ::read(fd, puffer, sizeof puffer);
+    for (off_t stelle = 0; ganz;) {
+        const ssize_t n = ::pread(fd, puffer, sizeof puffer, stelle);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -183,14 +178,25 @@ QByteArray atomar::Inhaltssumme(const QByteArray& pfad, const struct stat& st)
             break;
         }
         ganz = EVP_DigestUpdate(summe.get(), puffer, size_t(n)) == 1;
+        stelle += n;
     }
-    ::close(fd);
     QByteArray ergebnis(32, '\0');
     unsigned int länge = 0;
     if (!ganz || EVP_DigestFinal_ex(summe.get(), reinterpret_cast<unsigned char*>(ergebnis.data()), &länge) != 1 ||
         länge != 32)
         return QByteArray();
     return ergebnis;
+}
+
+QByteArray atomar::Inhaltssumme(const QByteArray& pfad, const struct stat& st)
+{
+    const int fd = ::open(pfad.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return QByteArray();
+    struct stat da;
+    const QByteArray summe = ::fstat(fd, &da) == 0 && S_ISREG(da.st_mode) && Gleich(da, st) ? Inhaltssumme(fd) : QByteArray();
+    ::close(fd);
+    return summe;
 }
 
 namespace {
