@@ -13,6 +13,7 @@
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -845,6 +846,41 @@ TEST(AtomarRückweg, ZweimalDasselbeZielDasLetzteZuerst)
     EXPECT_EQ(RückwegBerichteNehmen(),
               QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + o + U("a.out")});
     Dienst().einträge.clear();
+}
+
+// A placement the note does not say yet (its run was killed right after the exchange) is the
+// run's only by the content the note holds from before: with it, the output goes and the
+// earlier one is back; a note of the version before, which holds no content where the times
+// tell, leaves the file as the user's, the earlier one beside it; a placement noted with a
+// change time that the file no longer has is the user's even with its content.
+TEST(AtomarRückweg, EinOffenerPlatzNurMitDemInhalt)
+{
+    const QByteArray summe = QCryptographicHash::hash("neu", QCryptographicHash::Sha256);
+    const struct
+    {
+        const char* fall;
+        Rückweg::Platz platz;
+        bool mitInhalt;
+        Rücknahmeart art;
+    } fälle[] = {
+        {"offen, mit Inhalt", Rückweg::Platz::Offen, true, Rücknahmeart::WieVorher},
+        {"offen, ohne Inhalt", Rückweg::Platz::Offen, false, Rücknahmeart::Behalten},
+        {"gesetzt, andere Änderungszeit", Rückweg::Platz::Gesetzt, true, Rücknahmeart::Behalten},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.fall);
+        Testordner aus;
+        const QString o = aus.path() + U("/");
+        Rückweg r = Platziert(o, 4711, "neu", "alt");
+        r.platz = f.platz;
+        r.platzVerändert = {1, 0};
+        if (f.mitInhalt)
+            r.inhalt = summe;
+        EXPECT_EQ(Zurücklegen(r).art, f.art);
+        const bool zurück = f.art == Rücknahmeart::WieVorher;
+        EXPECT_EQ(Bytes(o + U("a.out")), zurück ? QByteArray("alt") : QByteArray("neu"));
+        EXPECT_EQ(Einträge(o), zurück ? QStringList{U("a.out")} : (QStringList{U("a.out"), U("a.out.gerettet")}));
+    }
 }
 
 // Two runs taken back together whose outputs at one target do not form one chain (a run beside
