@@ -6,12 +6,12 @@
 // file), the hidden name the earlier file gets where names cannot be exchanged, and the new
 // file's device and inode, and what stood at the target (none, or the file by device, inode,
 // size and modification time); for each removal its target and the hidden name the removed file
-// gets. The note also records what the complete new file was (its size, modification time
-// to the nanosecond and content's digest), and its writer holds a lock on it as long as the run lives. The note
-// goes once every output stands, or once they are all taken back. A run killed in between
-// leaves it: the next start in that folder (or the next writer there) takes back what the
-// note names, judged by what lies at each name, before anything else there goes; a file at
-// the target that is no longer the new file as it was is the user's and stays.
+// gets. The note also records what the complete new file was (its size, its modification time
+// to the nanosecond, the digest of its content), and its writer holds a lock on it as long as
+// the run lives. The note goes once every output stands, or once they are all taken back. A
+// run killed in between leaves it: the next start in that folder (or the next writer there)
+// takes back what the note names, judged by what lies at each name, before anything else there
+// goes; a file at the target that is no longer the new file as it was is the user's and stays.
 #include <QByteArray>
 #include <QSet>
 #include <QString>
