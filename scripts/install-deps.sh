@@ -24,7 +24,7 @@ programm=(
   build-essential cmake ninja-build pkg-config ccache
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev qtkeychain-qt6-dev
-  libsqlite3-dev libcurl4-openssl-dev libzip-dev libpugixml-dev libpolyclipping-dev
+  libsqlite3-dev libcurl4-openssl-dev libssl-dev libzip-dev libpugixml-dev libpolyclipping-dev
   libxlsxwriter-dev mdbtools-dev libtiff-dev libgif-dev libxml2-dev
   # at run time: the window system's plugin, fonts, picture formats, Qt's German texts
   qt6-qpa-plugins fonts-dejavu-core qt6-image-formats-plugins qt6-translations-l10n

@@ -8,7 +8,9 @@
 // (`VorDemBenennen`), and, where the file system gives a name neither in one step nor as a
 // second name, after the name was reserved by an empty file and before the file takes it
 // (`NachDemReservieren`). In the removal of a file by a name the user sees, between the look at
-// that name and the move of its entry to a hidden name (`VorDemVerstecken`). The program sets
+// that name and the move of its entry to a hidden name (`VorDemVerstecken`). In the placing of
+// a run's held outputs, once an output has taken its target's name and before the note says so
+// (`NachDemPlatzieren`): a test that stops or kills the run there. The program sets
 // no function; a test sets one that changes a name at such a moment. Set it while no other
 // thread places a file.
 #include <functional>
@@ -21,6 +23,7 @@ enum class Einsetzmoment
     VorDemBenennen,
     NachDemReservieren,
     VorDemVerstecken,
+    NachDemPlatzieren,
 };
 void EinsetzenBeobachten(std::function<void(Einsetzmoment)> beobachter);
 
@@ -31,6 +34,6 @@ void RückwegUhrSetzen(std::function<long long()> uhr);
 
 // Whether the file system's times are taken as whole seconds, whatever they are: a test's
 // stand-in for a file system whose times cannot tell two writes in one second apart (ext2,
-// vfat, many network shares), where a run's note records also its outputs' content. The
-// program sets nothing; there only times without nanoseconds say so.
+// vfat, many network shares), where only the content recorded in a run's note tells its outputs
+// from a user's write. The program sets nothing; there only times without nanoseconds say so.
 void GanzeSekundenVorgeben(bool ja);

@@ -14,6 +14,7 @@
 #include "support/testhilfe.h"
 #include "support/testordner.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -846,6 +847,63 @@ TEST(AtomarRückweg, ZweimalDasselbeZielDasLetzteZuerst)
     EXPECT_EQ(RückwegBerichteNehmen(),
               QStringList{U("Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + PfadText(o) + U("a.out")});
     Dienst().einträge.clear();
+}
+
+// A placement the note does not say yet (its run was killed right after the exchange) is the
+// run's only by the content the note holds from before: with it, the output goes and the
+// earlier one is back; a note of the version before, which holds no content where the times
+// tell, leaves the file as the user's, the earlier one beside it; a placement noted with a
+// change time that the file no longer has is the user's even with its content.
+TEST(AtomarRückweg, EinOffenerPlatzNurMitDemInhalt)
+{
+    const QByteArray summe = QCryptographicHash::hash("neu", QCryptographicHash::Sha256);
+    const struct
+    {
+        const char* fall;
+        Rückweg::Platz platz;
+        bool mitInhalt;
+        Rücknahmeart art;
+    } fälle[] = {
+        {"offen, mit Inhalt", Rückweg::Platz::Offen, true, Rücknahmeart::WieVorher},
+        {"offen, ohne Inhalt", Rückweg::Platz::Offen, false, Rücknahmeart::Behalten},
+        {"gesetzt, andere Änderungszeit", Rückweg::Platz::Gesetzt, true, Rücknahmeart::Behalten},
+    };
+    for (const auto& f : fälle) {
+        SCOPED_TRACE(f.fall);
+        Testordner aus;
+        const QString o = aus.path() + U("/");
+        Rückweg r = Platziert(o, 4711, "neu", "alt");
+        r.platz = f.platz;
+        r.platzVerändert = {1, 0};
+        if (f.mitInhalt)
+            r.inhalt = summe;
+        EXPECT_EQ(Zurücklegen(r).art, f.art);
+        const bool zurück = f.art == Rücknahmeart::WieVorher;
+        EXPECT_EQ(Bytes(o + U("a.out")), zurück ? QByteArray("alt") : QByteArray("neu"));
+        EXPECT_EQ(Einträge(o), zurück ? QStringList{U("a.out")} : (QStringList{U("a.out"), U("a.out.gerettet")}));
+    }
+}
+
+// Two runs taken back together whose outputs at one target do not form one chain (a run beside
+// them that has not ended replaced the first one's output, and the last one replaced that run's):
+// what the last one replaced comes back to the name, and the file from before them all gets a
+// visible name, which the words name; the name is not said to be as before.
+TEST(AtomarRückweg, WasDerLetzteErsetzteKommtZurück)
+{
+    Testordner aus;
+    const QString o = aus.path() + U("/");
+    Rückweg letzte = Platziert(o, 4711, "letzte Ausgabe", "Ausgabe des laufenden");
+    Rückweg erste = letzte;
+    erste.neu = o + U(".a.out.4711.00000000000000e1.tmp");
+    erste.alt = o + U(".a.out.4711.00000000000000e2.tmp");
+    Anlegen(erste.neu, "von vorher");
+    erste.neuKnoten = 1;   // its new file lies under the running run's hidden name, not here
+    const Rücknahme t = Zurücklegen(std::vector<Rückweg>{erste, letzte});
+    EXPECT_EQ(Bytes(o + U("a.out")), QByteArray("Ausgabe des laufenden"));
+    EXPECT_EQ(Bytes(o + U("a.out.gerettet")), QByteArray("von vorher"));
+    EXPECT_EQ(Einträge(o), (QStringList{U("a.out"), U("a.out.gerettet")}));
+    EXPECT_EQ(t.art, Rücknahmeart::Behalten);
+    EXPECT_EQ(t.früher, QStringList{o + U("a.out.gerettet")});
 }
 
 // A co-user's file under a hidden name of an ended process stays: the clean-up removes only

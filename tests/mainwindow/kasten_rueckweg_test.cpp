@@ -44,7 +44,7 @@ void LaufenUndTöten(const QString& cache, const std::vector<Lauf>& läufe)
     std::vector<std::unique_ptr<Umbenennwache>> wachen;
     std::vector<std::unique_ptr<QProcess>> prozesse;
     for (const Lauf& l : läufe) {
-        wachen.push_back(std::make_unique<Umbenennwache>("*.rueckweg", true, true));
+        wachen.push_back(std::make_unique<Umbenennwache>("*.rueckweg", true, Umbenennwache::Art::Entfernen));
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(StapelUmgebung(cache));
         p->setWorkingDirectory(l.ordner);

@@ -276,6 +276,138 @@ QString EinenLaufTöten(BatchAusgaben& t, size_t bei, void (*filter)() = nullptr
 
 QStringList Versteckte(const QStringList& namen) { return namen.filter(QRegularExpression(QStringLiteral("^\\."))); }
 
+// The test's folder as before a first run: the delivery `lieferung` and the earlier GRAFBAT
+// outputs, nothing else but the working folder.
+void Neubeginnen(BatchAusgaben& t, const QByteArray& lieferung)
+{
+    for (const QString& n : t.Alles()) {
+        if (n != QStringLiteral("cache") && n != QStringLiteral("lage.xml")) {
+            ASSERT_TRUE(QFile::remove(t.dir.filePath(n))) << n.toStdString();
+        }
+    }
+    for (const Früher& f : kAufträge[0].früher)
+        Schreiben(t.dir.filePath(QString::fromUtf8(f.name)), f.bytes);
+    Schreiben(t.xml, lieferung);
+}
+
+// A run killed the moment an output has taken its name, before its note says so (the watch lets
+// the step go on and kills the run at its next look at that name): the next start takes the run
+// back, the earlier outputs byte for byte at their names, nothing else left, and says so; on
+// each kind of file system, at the first output and at the second.
+TEST_F(BatchAusgaben, ARunKilledTheMomentItsOutputTakesItsNameIsTakenBack)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const QByteArray gut = Lesen(xml);
+    const QString l = dir.filePath(QStringLiteral("lage.out")), t = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
+    for (size_t bei = 0; bei < a.früher.size(); ++bei) {
+        for (const auto& d : kDateisysteme) {
+            SCOPED_TRACE(std::string("getötet nach ") + a.früher[bei].name + ", " + d.art);
+            ASSERT_NO_FATAL_FAILURE(Neubeginnen(*this, gut));
+            {
+                Umbenennwache wache(a.früher[bei].name, false, Umbenennwache::Art::Danach);
+                ASSERT_EQ(Starten(a.schalter, wache.Filter(d.filter)), -1);
+                ASSERT_TRUE(wache.Getötet());
+            }
+            // the output stands, the note says nothing of its placement yet
+            EXPECT_NE(Lesen(dir.filePath(QString::fromUtf8(a.früher[bei].name))), a.früher[bei].bytes);
+            Schreiben(xml, kKaputt);
+            QString fehlerausgabe;
+            EXPECT_EQ(Starten(a.schalter, d.filter, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
+            for (const Früher& f : a.früher)
+                EXPECT_EQ(Lesen(dir.filePath(QString::fromUtf8(f.name))), f.bytes) << f.name;
+            EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
+                                            QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+            EXPECT_TRUE(QString(fehlerausgabe).remove(QLatin1Char('\r')).contains(
+                QStringLiteral("Katavo: Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + l +
+                QStringLiteral(", ") + t + QStringLiteral("   \n")))
+                << fehlerausgabe.toStdString();
+        }
+    }
+    Schreiben(xml, gut);
+}
+
+// Runs of one delivery side by side on one output, each killed after its first output stands
+// (all held at once at their second output's name, then killed together); the user does
+// nothing, or appends to the output. Each note knows only the file its run replaced, the one
+// before it: the next start takes the chain back to the output from before the runs, which
+// stands at its name again, or, beside the user's file, is the one earlier output it names;
+// the killed runs' files go, the user's file gets one second name, and every word is true.
+TEST_F(BatchAusgaben, RunsSideBySideOnOneOutputAreTakenBackToTheOutputBeforeThem)
+{
+    if (kFilterArch == 0)
+        GTEST_SKIP() << "no filter of system calls for this architecture";
+    const Auftrag& a = kAufträge[0];
+    const QByteArray gut = Lesen(xml);
+    const QString l = dir.filePath(QStringLiteral("lage.out")), t = dir.filePath(QStringLiteral("lage_TxtSchraff.out"));
+    for (const int läufe : {2, 10}) {
+        for (const bool angehängt : {false, true}) {
+            SCOPED_TRACE(std::to_string(läufe) + (angehängt ? " Läufe, angehängt" : " Läufe"));
+            ASSERT_NO_FATAL_FAILURE(Neubeginnen(*this, gut));
+            std::vector<std::unique_ptr<Umbenennwache>> wachen;
+            std::vector<std::unique_ptr<QProcess>> prozesse;
+            for (int k = 0; k < läufe; ++k) {
+                wachen.push_back(std::make_unique<Umbenennwache>(a.früher[1].name, true));
+                prozesse.push_back(std::make_unique<QProcess>());
+                QProcess& p = *prozesse.back();
+                StapelEinrichten(p, dir.path());
+                p.setChildProcessModifier(wachen.back()->Filter());
+                p.start(kKatavo, QStringList{xml} + a.schalter);
+                ASSERT_TRUE(wachen.back()->AngehaltenWarten(120)) << k;
+            }
+            for (size_t k = 0; k < prozesse.size(); ++k) {
+                wachen[k]->Töten();
+                ASSERT_TRUE(prozesse[k]->waitForFinished(60000)) << k;
+            }
+            EXPECT_EQ(Versteckte(Alles()).filter(QStringLiteral(".rueckweg")).size(), läufe) << Alles().join(' ').toStdString();
+            QByteArray eigene;
+            if (angehängt) {
+                QFile f(l);
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write("* meine Zeile\r\n");
+                f.close();
+                eigene = Lesen(l);
+            }
+            Schreiben(xml, kKaputt);
+            QString fehlerausgabe;
+            EXPECT_EQ(Starten(a.schalter, nullptr, &fehlerausgabe), 1) << fehlerausgabe.toStdString();
+            fehlerausgabe.remove(QLatin1Char('\r'));
+            EXPECT_EQ(Lesen(t), a.früher[1].bytes);
+            EXPECT_EQ(fehlerausgabe.count(QStringLiteral("Katavo: ")), 1) << fehlerausgabe.toStdString();
+            if (!angehängt) {
+                EXPECT_EQ(Lesen(l), a.früher[0].bytes);
+                EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
+                                                QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+                EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Katavo: Abgebrochene Läufe wurden zurückgenommen; wieder wie vor "
+                                                                  "ihnen: ") +
+                                                   l + QStringLiteral(", ") + t + QStringLiteral("   \n")))
+                    << fehlerausgabe.toStdString();
+                EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("gerettet"))) << fehlerausgabe.toStdString();
+                continue;
+            }
+            EXPECT_EQ(Lesen(l), eigene);
+            EXPECT_EQ(Lesen(l + QStringLiteral(".gerettet")), a.früher[0].bytes);
+            struct stat ziel {}, zweiter {};
+            ASSERT_EQ(lstat(QFile::encodeName(l).constData(), &ziel), 0);
+            ASSERT_EQ(lstat(QFile::encodeName(l + QStringLiteral(".gerettet_2")).constData(), &zweiter), 0);
+            EXPECT_EQ(ziel.st_ino, zweiter.st_ino);
+            EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
+                                            QStringLiteral("lage.out.gerettet"), QStringLiteral("lage.out.gerettet_2"),
+                                            QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
+            EXPECT_TRUE(fehlerausgabe.contains(
+                QStringLiteral("Katavo: Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\nAn ") + l +
+                QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + l +
+                QStringLiteral(".gerettet; Ihre Datei liegt jetzt auch unter ") + l +
+                QStringLiteral(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt\n\nAbgebrochene Läufe wurden "
+                               "zurückgenommen; wieder wie vor ihnen: ") +
+                t + QStringLiteral("   \n")))
+                << fehlerausgabe.toStdString();
+        }
+    }
+    Schreiben(xml, gut);
+}
+
 // A co-user of a shared folder hard-links a group-writable file of the user's at a note's name
 // of the killed run's Kennung and writes a note there that names another file of the user's,
 // with everything a note records of it: the next run takes that for no note of the program's

@@ -6,9 +6,12 @@
 // ends exactly between two steps of its own, decided by what it does, never by the clock.
 // With `anhalten` the child is held there instead, that call unanswered, until Töten: several
 // runs can so stand at once between two steps, each holding its locks, and end together.
-// With `entfernen` the watch stops at the calls of unlink and unlinkat instead, so that a run
-// can end after its last placement, as it removes its note; a `name` that starts with "*" names
-// every file whose name ends with the rest (".rueckweg": the note, whatever its Kennung).
+// What is watched (`art`): the renames; with `Danach` the rename goes on, and the child is
+// killed at its next look at a file called `name` (stat, lstat, fstatat, statx): right after
+// its own step, before anything it does next; with `Entfernen` the calls of unlink and
+// unlinkat instead, so that a run can end after its last placement, as it removes its note.
+// A `name` that starts with "*" names every file whose name ends with the rest (".rueckweg":
+// the note, whatever its Kennung).
 // Filters set before it (systemaufruffilter.h, ohnetausch.h) stay in force and answer first:
 // a call they refuse never reaches the watch.
 #include "support/systemaufruffilter.h"
@@ -36,8 +39,9 @@
 class Umbenennwache
 {
 public:
-    explicit Umbenennwache(const QByteArray& name, bool anhalten = false, bool entfernen = false)
-        : name(name), anhalten(anhalten), entfernen(entfernen)
+    enum class Art { Umbenennen, Danach, Entfernen };
+    explicit Umbenennwache(const QByteArray& name, bool anhalten = false, Art art = Art::Umbenennen)
+        : name(name), anhalten(anhalten), danach(art == Art::Danach), entfernen(art == Art::Entfernen)
     {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paar) != 0)
             ADD_FAILURE() << "socketpair";
@@ -61,6 +65,7 @@ public:
     std::function<void()> Filter(void (*vorher)() = nullptr)
     {
         const int kind = paar[1];
+        const bool blicke = danach;
         // the calls watched: the three renames, or the two removals (one twice)
 #ifdef SYS_rename
         const unsigned erster = entfernen ? SYS_unlink : SYS_rename;
@@ -68,9 +73,25 @@ public:
         const unsigned erster = entfernen ? SYS_unlinkat : SYS_renameat;
 #endif
         const unsigned zweiter = entfernen ? SYS_unlinkat : SYS_renameat, dritter = entfernen ? SYS_unlinkat : SYS_renameat2;
-        return [vorher, kind, erster, zweiter, dritter] {
+        return [vorher, kind, blicke, erster, zweiter, dritter] {
             if (vorher)
                 vorher();
+            // The renaming calls, and with `danach` the looks at a name, go to the watch.
+            sock_filter mitBlicken[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[0], 7, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[1], 6, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[2], 5, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[3], 4, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[4], 3, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[5], 2, 0),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNamenAufrufe[6], 1, 0),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            };
             sock_filter regeln[] = {
                 BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
                 BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0),
@@ -82,7 +103,8 @@ public:
                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
                 BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
             };
-            sock_fprog programm{static_cast<unsigned short>(sizeof regeln / sizeof regeln[0]), regeln};
+            sock_fprog programm = blicke ? sock_fprog{static_cast<unsigned short>(sizeof mitBlicken / sizeof mitBlicken[0]), mitBlicken}
+                                         : sock_fprog{static_cast<unsigned short>(sizeof regeln / sizeof regeln[0]), regeln};
             if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
                 _exit(96);
             const int hörer = int(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &programm));
@@ -186,11 +208,32 @@ private:
             std::memset(&frage, 0, sizeof frage);
             if (::ioctl(hörer, SECCOMP_IOCTL_NOTIF_RECV, &frage) != 0)
                 continue;
+            seccomp_notif_resp antwort;
+            std::memset(&antwort, 0, sizeof antwort);
+            antwort.id = frage.id;
+            antwort.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            const long nr = long(frage.data.nr);
+            if (danach && nr != kNamenAufrufe[0] && nr != SYS_renameat && nr != SYS_renameat2) {
+                // A look at a name: stat and lstat (name), fstatat and statx (folder, name).
+                const bool mitOrdner = nr == kNamenAufrufe[3] || nr == kNamenAufrufe[4];
+                if (gestellt && Trifft(Lesen(pid_t(frage.pid), mitOrdner ? frage.data.args[1] : frage.data.args[0]))) {
+                    getötet.store(true);
+                    ::kill(pid_t(frage.pid), SIGKILL);
+                    continue;
+                }
+                ::ioctl(hörer, SECCOMP_IOCTL_NOTIF_SEND, &antwort);
+                continue;
+            }
             // rename(alt, neu); renameat and renameat2 (folder, alt, folder, neu); unlink(name);
             // unlinkat(folder, name).
             const bool kurz = frage.data.nr != SYS_renameat && frage.data.nr != SYS_renameat2 && frage.data.nr != SYS_unlinkat;
             const QByteArray von = Lesen(pid_t(frage.pid), kurz ? frage.data.args[0] : frage.data.args[1]);
             const QByteArray nach = entfernen ? von : Lesen(pid_t(frage.pid), kurz ? frage.data.args[1] : frage.data.args[3]);
+            if (danach && (Trifft(von) || Trifft(nach))) {
+                gestellt = true;   // the step goes on; the next look at the name ends the child
+                ::ioctl(hörer, SECCOMP_IOCTL_NOTIF_SEND, &antwort);
+                continue;
+            }
             if (Trifft(von) || Trifft(nach)) {
                 if (anhalten) {
                     std::lock_guard<std::mutex> l(sperre);
@@ -203,18 +246,30 @@ private:
                 ::kill(pid_t(frage.pid), SIGKILL);
                 continue;
             }
-            seccomp_notif_resp antwort;
-            std::memset(&antwort, 0, sizeof antwort);
-            antwort.id = frage.id;
-            antwort.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
             ::ioctl(hörer, SECCOMP_IOCTL_NOTIF_SEND, &antwort);
         }
         if (hörer >= 0)
             ::close(hörer);
     }
 
+    // The calls that give a name (rename, or renameat where there is none) and those that look
+    // at one: stat, lstat, fstatat, statx (an architecture without the old calls has fstatat
+    // in their places).
+#ifdef SYS_rename
+    static constexpr long kUmbenennen = SYS_rename;
+#else
+    static constexpr long kUmbenennen = SYS_renameat;
+#endif
+#ifdef SYS_stat
+    static constexpr long kStat = SYS_stat, kLstat = SYS_lstat;
+#else
+    static constexpr long kStat = SYS_newfstatat, kLstat = SYS_newfstatat;
+#endif
+    static constexpr long kNamenAufrufe[7] = {kUmbenennen, SYS_renameat, SYS_renameat2, SYS_newfstatat, SYS_statx, kStat, kLstat};
+
     QByteArray name;
-    const bool anhalten, entfernen;
+    const bool anhalten, danach, entfernen;
+    bool gestellt = false;   // with `danach`: the step at the name went on
     std::mutex sperre;
     std::condition_variable gekommen;
     pid_t gehalten = 0;   // the child held at the call (-1 once killed)

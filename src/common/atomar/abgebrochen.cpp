@@ -210,6 +210,82 @@ void UnlesbareAufdecken(const QString& o, const QList<QByteArray>& namen, QHash<
     }
 }
 
+// How many notes of ended runs one folder's take-back holds open at once.
+constexpr size_t kZugleich = 256;
+
+// Takes back the runs of the notes `lesbar` (read, of ended runs, their locks held) and removes
+// each note once all it names is taken back. The outputs of all of them at one target are taken
+// back together, the last of each note first; a file left there as the user's gets one second
+// name however many notes name it. `danach` notes wait beyond these.
+void Zurücknehmen(const QString& ordner, const QString& o, std::vector<Notiz>& lesbar, Dauer& dauer, size_t danach,
+                  Rückwegbericht& bericht, QSet<QByteArray>& bleibt, QSet<qint64>* übrig)
+{
+    std::vector<std::vector<Rücknahme>> rücknahmen(lesbar.size());
+    std::vector<bool> ganz(lesbar.size(), true);
+    for (size_t i = 0; i < lesbar.size(); ++i)
+        rücknahmen[i].resize(lesbar[i].vermerk->wege.size());
+    // Each output's group, by target: (note, way) of every output there.
+    QHash<QString, std::vector<std::pair<size_t, size_t>>> gruppen;
+    for (size_t i = 0; i < lesbar.size(); ++i) {
+        const std::vector<Rückweg>& wege = lesbar[i].vermerk->wege;
+        for (size_t w = 0; w < wege.size(); ++w)
+            if (wege[w].Ausgabe())
+                gruppen[wege[w].ziel].push_back({i, w});
+    }
+    std::vector<std::pair<Rücknahme, std::vector<std::pair<size_t, size_t>>>> erledigt;   // each group once
+    for (size_t i = 0; i < lesbar.size(); ++i) {
+        dauer.Prüfen(ordner, lesbar.size() - i + danach);
+        const std::vector<Rückweg>& wege = lesbar[i].vermerk->wege;
+        // The last output first: the note names them in the order they took their places, and
+        // the start says them in that order.
+        for (size_t w = wege.size(); w-- > 0;) {
+            if (!wege[w].Ausgabe()) {
+                rücknahmen[i][w] = Zurücklegen(wege[w]);
+                ganz[i] = ganz[i] && rücknahmen[i][w].art != Rücknahmeart::Offen;
+                erledigt.push_back({rücknahmen[i][w], {{i, w}}});
+                continue;
+            }
+            const auto it = gruppen.find(wege[w].ziel);
+            if (it == gruppen.end())
+                continue;   // taken back with an earlier note's
+            std::vector<Rückweg> gruppe;
+            for (const auto& [k, v] : it.value())
+                gruppe.push_back(lesbar[k].vermerk->wege[v]);
+            const Rücknahme t = Zurücklegen(gruppe);
+            for (const auto& [k, v] : it.value()) {
+                rücknahmen[k][v] = t;
+                ganz[k] = ganz[k] && t.art != Rücknahmeart::Offen;
+            }
+            erledigt.push_back({t, it.value()});
+            gruppen.erase(it);
+        }
+    }
+    // Said to stay the user's: it gets a second name, which no later run's output takes, once
+    // all is taken back.
+    for (auto& [t, glieder] : erledigt) {
+        if (t.art != Rücknahmeart::Behalten || (t.belegung != Belegung::EigeneDatei && t.belegung != Belegung::Verknüpfung))
+            continue;
+        t.zweiter = BelassenVermerken(t.ziel, &t.ohneZweiten);
+        for (const auto& [k, v] : glieder)
+            rücknahmen[k][v] = t;
+    }
+    for (size_t i = 0; i < lesbar.size(); ++i) {
+        Notiz& n = lesbar[i];
+        const QString lauf = QString::number(n.kennung) + QLatin1Char('.') + QString::fromLatin1(n.vermerk->instanz);
+        for (const Rücknahme& t : rücknahmen[i])
+            bericht.Aufnehmen(lauf, t);
+        const QByteArray pfad = QFile::encodeName(o + n.name);
+        if (!ganz[i] || !IstDatei(pfad, n.st) || ::unlink(pfad.constData()) != 0) {
+            if (übrig)
+                übrig->insert(n.kennung);
+            bericht.Offen(o + n.name);
+            for (const Rückweg& r : n.vermerk->wege)
+                bleibt << QFile::encodeName(QFileInfo(r.neu).fileName()) << QFile::encodeName(QFileInfo(r.alt).fileName());
+        }
+        n.Schließen();
+    }
+}
+
 }  // namespace
 
 void RückwegUhrSetzen(std::function<long long()> uhr) { Uhr() = std::move(uhr); }
@@ -232,48 +308,28 @@ void RückwegeZurücklegen(const QString& ordner, const QList<QByteArray>& namen
             notizen.push_back({text, kennung});
     }
     Dauer dauer;
-    for (size_t i = 0; i < notizen.size(); ++i) {
-        dauer.Prüfen(ordner, notizen.size() - i);
-        Sperrlage lage;
-        Notiz n = NotizÖffnen(ordner, o, notizen[i].first, notizen[i].second, &lage);
-        if (lage == Sperrlage::Gehalten)
-            gesperrt.insert(n.kennung);   // its run lives: nothing of its Kennung goes
-        if (!Beendet(n, lage, prüfung, amEnde)) {
-            n.Schließen();
-            continue;
-        }
-        if (!n.vermerk) {
-            abgelehnt[n.kennung].push_back(n);   // its descriptor stays open: the lock is held
-            continue;
-        }
-        // The last output first: the note names them in the order they took their places, and
-        // the start says them in that order.
-        std::vector<Rückweg> wege = n.vermerk->wege;
-        SpätereZieleBeachten(wege);
-        std::vector<Rücknahme> rücknahmen(wege.size());
-        bool ganz = true;
-        for (size_t w = wege.size(); w-- > 0;) {
-            rücknahmen[w] = Zurücklegen(wege[w]);
-            ganz = ganz && rücknahmen[w].art != Rücknahmeart::Offen;
-        }
-        const QString lauf = QString::number(n.kennung) + QLatin1Char('.') + QString::fromLatin1(n.vermerk->instanz);
-        for (Rücknahme& t : rücknahmen) {
-            // Said to stay the user's: it gets a second name, which no later run's output takes.
-            if (t.art == Rücknahmeart::Behalten &&
-                (t.belegung == Belegung::EigeneDatei || t.belegung == Belegung::Verknüpfung)) {
-                t.zweiter = BelassenVermerken(t.ziel, &t.ohneZweiten);
+    for (size_t i = 0; i < notizen.size();) {
+        // The notes of ended runs that can be read, a bounded number at a time (each holds its
+        // lock until its take-back is done): runs side by side on one target are taken back
+        // together, whatever their notes' order.
+        std::vector<Notiz> lesbar;
+        for (; i < notizen.size() && lesbar.size() < kZugleich; ++i) {
+            Sperrlage lage;
+            Notiz n = NotizÖffnen(ordner, o, notizen[i].first, notizen[i].second, &lage);
+            if (lage == Sperrlage::Gehalten)
+                gesperrt.insert(n.kennung);   // its run lives: nothing of its Kennung goes
+            if (!Beendet(n, lage, prüfung, amEnde)) {
+                n.Schließen();
+                continue;
             }
-            bericht.Aufnehmen(lauf, t);
+            if (!n.vermerk) {
+                abgelehnt[n.kennung].push_back(n);   // its descriptor stays open: the lock is held
+                continue;
+            }
+            SpätereZieleBeachten(n.vermerk->wege);
+            lesbar.push_back(n);
         }
-        const QByteArray pfad = QFile::encodeName(o + n.name);
-        if (!ganz || !IstDatei(pfad, n.st) || ::unlink(pfad.constData()) != 0) {
-            if (übrig)
-                übrig->insert(n.kennung);
-            bericht.Offen(o + n.name);
-            for (const Rückweg& r : wege)
-                bleibt << QFile::encodeName(QFileInfo(r.neu).fileName()) << QFile::encodeName(QFileInfo(r.alt).fileName());
-        }
-        n.Schließen();
+        Zurücknehmen(ordner, o, lesbar, dauer, notizen.size() - i, bericht, bleibt, übrig);
     }
     if (!abgelehnt.isEmpty() || !gesperrt.isEmpty())
         UnlesbareAufdecken(o, namen, abgelehnt, gesperrt, bleibt, übrig, bericht);

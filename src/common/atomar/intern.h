@@ -107,6 +107,8 @@ bool GanzeSekunden(const struct stat& st);
 // The SHA-256 of the content of the regular file `st` at `pfad` (a link is not followed);
 // empty when it cannot be read whole.
 QByteArray Inhaltssumme(const QByteArray& pfad, const struct stat& st);
+// The same of the file open at `fd` (for reading, from its start, whatever its mode).
+QByteArray Inhaltssumme(int fd);
 
 // Removes the file `st` from `pfad`, a name the user sees, only while that name holds it:
 // the entry is first moved to a hidden name of its own, and what came there is judged; a file

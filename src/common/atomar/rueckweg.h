@@ -6,12 +6,12 @@
 // file), the hidden name the earlier file gets where names cannot be exchanged, and the new
 // file's device and inode, and what stood at the target (none, or the file by device, inode,
 // size and modification time); for each removal its target and the hidden name the removed file
-// gets. The note also records what the complete new file was (its size and modification time
-// to the nanosecond), and its writer holds a lock on it as long as the run lives. The note
-// goes once every output stands, or once they are all taken back. A run killed in between
-// leaves it: the next start in that folder (or the next writer there) takes back what the
-// note names, judged by what lies at each name, before anything else there goes; a file at
-// the target that is no longer the new file as it was is the user's and stays.
+// gets. The note also records what the complete new file was (its size, its modification time
+// to the nanosecond, the digest of its content), and its writer holds a lock on it as long as
+// the run lives. The note goes once every output stands, or once they are all taken back. A
+// run killed in between leaves it: the next start in that folder (or the next writer there)
+// takes back what the note names, judged by what lies at each name, before anything else there
+// goes; a file at the target that is no longer the new file as it was is the user's and stays.
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -39,8 +39,10 @@ struct Rückweg
     enum class Platz { Ungeprüft, Offen, Gesetzt };
     Platz platz = Platz::Ungeprüft;
     struct timespec platzVerändert {};
-    // Where the file system's times cannot tell (whole seconds): the SHA-256 of what the run
-    // wrote, which a file at the target must hold to be the run's. Empty where times tell.
+    // The SHA-256 of what the run wrote, recorded before the placement: a file at the target
+    // must hold it to be the run's where the change time cannot tell (not yet noted, moved by a
+    // later placement, whole seconds). Empty in a note of an earlier version, which recorded it
+    // only where the file system's times are whole seconds.
     QByteArray inhalt;
     // What stood at an output's target when the note was written: so a later start knows the
     // earlier file when a take-back that was killed before its note went has put it back.
@@ -174,6 +176,12 @@ struct Rücknahme
 // visible name beside the target. Nothing else is removed. Offen when a file stays under a
 // hidden name (no visible name could be given) or the new file stays at the target.
 Rücknahme Zurücklegen(const Rückweg& r);
+// The same for the outputs `wege` of runs side by side at one target (each run's note knows only
+// the file it replaced, which may be another run's output): the new file of the last of them
+// goes while the target's name holds it, and the file the first replaced, the one from before
+// them all, comes back in its place; the new files of the runs between, under hidden names,
+// go. That earlier file alone is what the words call the earlier output.
+Rücknahme Zurücklegen(const std::vector<Rückweg>& wege);
 
 class Sperrprüfung;
 

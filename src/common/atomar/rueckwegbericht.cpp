@@ -255,6 +255,7 @@ void Rückwegbericht::Einreihen(const Rücknahme& t)
             m.früher += t.früher;
             m.früher.removeDuplicates();
             m.andere += t.andere;
+            m.andere.removeDuplicates();   // runs side by side on one target say their take-back each
             m.frühere = m.frühere || t.frühere;
             if (t.zweiter || !t.ohneZweiten.isEmpty()) {
                 m.zweiter = t.zweiter;

@@ -208,12 +208,12 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
             r.neuKnoten = st.st_ino;
             r.neuStand = schreibstand::AbdruckVon(st);
             r.platz = Rückweg::Platz::Offen;
-            // Where the times cannot tell a write within the same second, the content can.
-            if (GanzeSekunden(st)) {
-                r.inhalt = Inhaltssumme(QFile::encodeName(r.neu), st);
-                if (r.inhalt.isEmpty())
-                    return scheitern(a.ziel, QStringLiteral("Die fertige Datei kann nicht gelesen werden"));
-            }
+            // Its content, which proves a file at the target the run's where nothing else can:
+            // until its placement is noted (a kill right after it took the name), once a later
+            // placement moved it, and where the times cannot tell a write within the same second.
+            r.inhalt = Inhaltssumme(a.datei->inhalt_);
+            if (r.inhalt.isEmpty())
+                return scheitern(a.ziel, QStringLiteral("Die fertige Datei kann nicht gelesen werden"));
             r.VorherFesthalten();
         }
         wege.push_back(r);
@@ -264,6 +264,7 @@ bool ZurückgehalteneAusgaben::Einsetzen(QString* fehler)
             d.temp_.clear();
             d.fertig_ = false;
             d.InhaltSchließen();
+            Moment(Einsetzmoment::NachDemPlatzieren);
             // Its change time at the target, which the placement set, goes into the note: a file
             // there with another one is not the run's.
             Rückweg gesetzter = r;
