@@ -417,15 +417,15 @@ TEST(AtomarDoppelkill, LäufeNebeneinanderAufEinerAusgabe)
         EXPECT_EQ(Bytes(schraffur), QByteArray("frühere Schraffur"));
         const QString zurück = U("Abgebrochene Läufe wurden zurückgenommen; wieder wie vor ihnen: ");
         if (!angehängt) {
-            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{zurück + ziel + U(", ") + schraffur});
+            EXPECT_EQ(RückwegBerichteNehmen(), QStringList{zurück + PfadText(ziel) + U(", ") + PfadText(schraffur)});
             EXPECT_EQ(Bytes(ziel), QByteArray("frühere Ausgabe"));
             EXPECT_EQ(Alles(o), (QStringList{U("x.out"), U("x_TxtSchraff.out")}));
         } else {
             EXPECT_EQ(RückwegBerichteNehmen(),
-                      (QStringList{U("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\nAn ") + ziel +
+                      (QStringList{U("Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\nAn ") + PfadText(ziel) +
                                        U(" bleibt Ihre Datei") + Früher(ziel + U(".gerettet")) + U("; Ihre Datei liegt jetzt auch unter ") +
-                                       ziel + U(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt"),
-                                   zurück + schraffur}));
+                                       PfadText(ziel) + U(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt"),
+                                   zurück + PfadText(schraffur)}));
             EXPECT_EQ(Bytes(ziel), eigene);
             EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Ausgabe"));
             EXPECT_EQ(Knoten(ziel + U(".gerettet_2")), Knoten(ziel));
@@ -607,8 +607,8 @@ TEST(AtomarDoppelkill, EinErsetzterZweiterNameZähltNicht)
     Anlegen(ziel + U(".gerettet_2"), "eine andere Datei");
     Dienst().einträge.clear();
     EXPECT_TRUE(Platzieren(o));
-    EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: Ihre Datei an ") + ziel + U(", die der Start dort ließ, liegt jetzt auch unter ") +
-                                           ziel + U(".gerettet_3: dieser Lauf setzt seine Ausgabe an ihren Namen.   ")});
+    EXPECT_EQ(MeldungsBoxen(), QStringList{U("Katavo: Ihre Datei an ") + PfadText(ziel) + U(", die der Start dort ließ, liegt jetzt auch unter ") +
+                                           PfadText(ziel) + U(".gerettet_3: dieser Lauf setzt seine Ausgabe an ihren Namen.   ")});
     EXPECT_EQ(Bytes(ziel), QByteArray("neu x.out"));
     EXPECT_EQ(Bytes(ziel + U(".gerettet")), QByteArray("frühere Ausgabe"));
     EXPECT_EQ(Bytes(ziel + U(".gerettet_2")), QByteArray("eine andere Datei"));

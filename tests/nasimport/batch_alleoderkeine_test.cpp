@@ -320,8 +320,8 @@ TEST_F(BatchAusgaben, ARunKilledTheMomentItsOutputTakesItsNameIsTakenBack)
             EXPECT_EQ(Alles(), (QStringList{QStringLiteral("cache"), QStringLiteral("lage.out"), QStringLiteral("lage.out.err"),
                                             QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
             EXPECT_TRUE(QString(fehlerausgabe).remove(QLatin1Char('\r')).contains(
-                QStringLiteral("Katavo: Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + l +
-                QStringLiteral(", ") + t + QStringLiteral("   \n")))
+                QStringLiteral("Katavo: Ein abgebrochener Lauf wurde zurückgenommen; wieder wie vor ihm: ") + PfadText(l) +
+                QStringLiteral(", ") + PfadText(t) + QStringLiteral("   \n")))
                 << fehlerausgabe.toStdString();
         }
     }
@@ -381,7 +381,7 @@ TEST_F(BatchAusgaben, RunsSideBySideOnOneOutputAreTakenBackToTheOutputBeforeThem
                                                 QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
                 EXPECT_TRUE(fehlerausgabe.contains(QStringLiteral("Katavo: Abgebrochene Läufe wurden zurückgenommen; wieder wie vor "
                                                                   "ihnen: ") +
-                                                   l + QStringLiteral(", ") + t + QStringLiteral("   \n")))
+                                                   PfadText(l) + QStringLiteral(", ") + PfadText(t) + QStringLiteral("   \n")))
                     << fehlerausgabe.toStdString();
                 EXPECT_FALSE(fehlerausgabe.contains(QStringLiteral("gerettet"))) << fehlerausgabe.toStdString();
                 continue;
@@ -396,12 +396,12 @@ TEST_F(BatchAusgaben, RunsSideBySideOnOneOutputAreTakenBackToTheOutputBeforeThem
                                             QStringLiteral("lage.out.gerettet"), QStringLiteral("lage.out.gerettet_2"),
                                             QStringLiteral("lage.xml"), QStringLiteral("lage_TxtSchraff.out")}));
             EXPECT_TRUE(fehlerausgabe.contains(
-                QStringLiteral("Katavo: Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\nAn ") + l +
-                QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + l +
-                QStringLiteral(".gerettet; Ihre Datei liegt jetzt auch unter ") + l +
+                QStringLiteral("Katavo: Nicht jede Ausgabe der abgebrochenen Läufe steht wieder wie vor ihnen:\nAn ") + PfadText(l) +
+                QStringLiteral(" bleibt Ihre Datei; die frühere Ausgabe liegt jetzt unter ") + PfadText(l) +
+                QStringLiteral(".gerettet; Ihre Datei liegt jetzt auch unter ") + PfadText(l) +
                 QStringLiteral(".gerettet_2, wo ein späterer Lauf sie nicht ersetzt\n\nAbgebrochene Läufe wurden "
                                "zurückgenommen; wieder wie vor ihnen: ") +
-                t + QStringLiteral("   \n")))
+                PfadText(t) + QStringLiteral("   \n")))
                 << fehlerausgabe.toStdString();
         }
     }
