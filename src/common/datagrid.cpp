@@ -153,7 +153,7 @@ QSize DataGridFilterZeile::sizeHint() const
     return QSize(100, probe.sizeHint().height());
 }
 
-void DataGridFilterZeile::Anordnen()
+void DataGridFilterZeile::FelderAbgleichen()
 {
     const int n = grid->SpaltenAnzahl();
     while (int(felder.size()) < n) {
@@ -167,6 +167,13 @@ void DataGridFilterZeile::Anordnen()
         delete felder.back();
         felder.pop_back();
     }
+}
+
+void DataGridFilterZeile::Anordnen()
+{
+    // While the grid is locked its columns may differ from what the header shows: a field
+    // without a section of the header stays hidden.
+    const int n = int(felder.size());
     const int h = height();
     const int links = grid->verticalHeader()->isHidden() ? 0 : grid->verticalHeader()->width();
     beschriftung->setGeometry(0, 0, links, h);
@@ -908,6 +915,8 @@ void DataGrid::Geändert(Änderung art, int zeile)
 void DataGrid::Veröffentlichen()
 {
     ausstehend = false;
+    if (filter && !filter->isHidden())
+        filter->FelderAbgleichen();
     modell->Zurücksetzen(ZeilenAnzahl(), SpaltenAnzahl());
     KopfAbgleichen();
     AktuelleZeileZeigen();
@@ -990,6 +999,8 @@ QString DataGrid::Beschriftung() const { return beschriftung->text(); }
 
 void DataGrid::SetzeFilterZeileSichtbar(bool an)
 {
+    if (an)
+        filter->FelderAbgleichen();
     filter->setVisible(an);
     updateGeometries();
 }
@@ -1008,6 +1019,7 @@ QString DataGrid::FilterText(int spalte) const
 
 void DataGrid::SetzeFilterText(int spalte, const QString& text)
 {
+    filter->FelderAbgleichen();
     filter->Anordnen();
     if (spalte >= 1 && spalte <= int(filter->felder.size()))
         filter->felder[std::size_t(spalte - 1)]->setText(text);

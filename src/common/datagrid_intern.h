@@ -41,6 +41,13 @@ class DataGridFilterZeile : public QWidget
 public:
     explicit DataGridFilterZeile(DataGrid* grid);
     QSize sizeHint() const override;
+    // One field for each of the grid's columns, made or removed here alone: when the columns
+    // are published or a caller asks for a field. A layout pass may come while the window
+    // that holds the grid is being destroyed (its close hides the headers, and a header's
+    // hide asks for a layout): a widget made then is made in a window half gone.
+    void FelderAbgleichen();
+    // Places the fields over their columns' heads, as the header shows them now; it makes
+    // and removes no widget.
     void Anordnen();
 
     DataGrid* grid;

@@ -18,8 +18,8 @@ namespace {
 
 // What lies wrong in the shown grid, one line for each column, empty when all is right: the
 // widget the user sees at the first pixel of each column's cell of the first row and at the
-// head above it (the topmost child there), and the filter field above it when the filter row
-// is shown.
+// head above it (the topmost child there), and the filter field above it, there when the
+// filter row is shown.
 QStringList LageFehler(DataGrid& g)
 {
     QApplication::processEvents();
@@ -48,13 +48,17 @@ QStringList LageFehler(DataGrid& g)
             fehler << spalte + QStringLiteral(": über der Zelle steht der Kopf von ") +
                           g.SpaltenSchlüssel(kopf->logicalIndexAt(überZelle) + 1);
         // the filter field of the column begins where its cells begin
+        bool feldDa = false;
         for (QLineEdit* feld : g.findChildren<QLineEdit*>()) {
             if (!feld->isVisible() || feld->parentWidget() == g.viewport())
                 continue;
             const QPoint links = feld->mapTo(&g, QPoint(0, 0));
+            feldDa = feldDa || links.x() == zelle.x();
             if (links.x() <= zelle.x() && zelle.x() < links.x() + feld->width() && links.x() != zelle.x())
                 fehler << spalte + QStringLiteral(": Filterfeld bei x=") + QString::number(links.x());
         }
+        if (g.FilterZeileSichtbar() && !feldDa)
+            fehler << spalte + QStringLiteral(": kein Filterfeld");
     }
     return fehler;
 }

@@ -601,6 +601,36 @@ TEST_F(Hauptfenster, KlickAufDieZeilennummerWähltDieZeile)
     EXPECT_EQ(Gewählt(g), (std::vector<int>{3}));
 }
 
+// The program ends with a shown main window whose grid is locked or not yet redrawn: a load
+// locked it and an error ended the run, or the user closed the program meanwhile. The
+// window goes without a crash and leaves nothing behind that comes later.
+TEST_F(Hauptfenster, DasFensterGehtMitGesperrtemGrid)
+{
+    const struct
+    {
+        const char* fall;
+        std::function<void(DataGrid&)> vorher;
+    } fälle[] = {
+        {"ein Laden hat das Grid gesperrt", [](DataGrid& g) {
+             GridSpaltenAnlegen(g, DateiTypWLDGE);
+             g.SetzeZelle(g.ZeileHinzufügen(), "Flurstück", "00012/003");
+         }},
+        {"gesperrt und ohne Spalten", [](DataGrid& g) { g.SetzeSperre(true); g.AllesLeeren(); }},
+        {"neue Spalten noch nicht gezeigt", [](DataGrid& g) { g.SpalteHinzufügen("a", "a", 900); g.SpalteHinzufügen("b", "b", 900); }},
+    };
+    for (const auto& fall : fälle) {
+        SCOPED_TRACE(fall.fall);
+        auto f = Starten();
+        DataGrid& g = *f->GridKatavo;
+        ASSERT_TRUE(f->isVisible());
+        ASSERT_TRUE(g.FilterZeileSichtbar());
+        ASSERT_FALSE(g.Gesperrt());
+        fall.vorher(g);
+        f.reset();
+        QApplication::processEvents();
+    }
+}
+
 }  // namespace
 
 // Views whose names no list would show as themselves (a terminal's controls, the escape's
