@@ -182,6 +182,7 @@ TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
 {
     const QString ordner = Ordner("namen", {"Foto_\xe2\x80\xaegpj.xml", "zwei\nZeilen.xml", "a&b\x1b]0;t\x07.xml", "c.xml"});
     QStringList gezeigt;
+    QString feldText;
     QSet<int> höhen;
     BeimDialog beim([&](QFileDialog* d) {
         auto* liste = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -205,17 +206,76 @@ TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
                 QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(i).center());
             }
         }
-        QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+        auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        feldText = feld->text();
+        QTest::keyClick(feld, Qt::Key_Return);
     });
     int index = 1;
     const QStringList gewählt = Meldungen().DateienÖffnenMitFilter(QStringLiteral("Öffnen"), ordner, {QStringLiteral("Alle (*)")},
                                                                    &index, false);
     ASSERT_TRUE(beim.gezeigt);
+    // "Dateiname:" shows the file clicked as the list does
+    EXPECT_EQ(feldText, QStringLiteral("Foto_&#x202E;gpj.xml"));
     gezeigt.sort();
     EXPECT_EQ(gezeigt, (QStringList{QStringLiteral("Foto_&#x202E;gpj.xml"), QStringLiteral("a&amp;b&#x1B;]0;t&#x7;.xml"),
                                     QStringLiteral("c.xml"), QStringLiteral("zwei&#xA;Zeilen.xml")}));
     EXPECT_EQ(höhen.size(), 1);
     EXPECT_EQ(gewählt, QStringList{ordner + QString::fromUtf8("/Foto_\xe2\x80\xaegpj.xml")});
+}
+
+// The name field's completion: the user types a name's first letter, the list of completions
+// offers the file through the escape, one line high; the entry clicked stands in "Dateiname:"
+// as the dialog's list shows it, and Return opens that very file.
+TEST_F(OhneTextImDialog, DieErgänzungDesNamensfeldsZeigtNamenEscaptUndÖffnetDieDatei)
+{
+    QList<QByteArray> namen;
+    for (const FeindlicherName& f : FeindlicheNamen())
+        namen << (f.roh + QStringLiteral(".xml")).toUtf8();
+    const QString ordner = Ordner("ergaenzung", namen);
+    QSet<int> höhen;   // of every entry offered: one line each
+    for (const FeindlicherName& f : FeindlicheNamen()) {
+        const QString roh = f.roh + QStringLiteral(".xml");
+        // a name's backslash, shown as a path's, is written twice
+        const QString anzeige = QString(f.gezeigt).replace(QLatin1Char('\\'), QStringLiteral("\\\\")) + QStringLiteral(".xml");
+        SCOPED_TRACE(anzeige.toStdString());
+        QStringList angeboten;
+        QString feldText;
+        BeimDialog beim([&](QFileDialog* d) {
+            auto* modell = d->findChild<QFileSystemModel*>();
+            auto* liste = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            ASSERT_NE(modell, nullptr);
+            if (liste->model()->rowCount(liste->rootIndex()) < namen.size()) {
+                QSignalSpy geladen(modell, &QFileSystemModel::directoryLoaded);
+                ASSERT_TRUE(geladen.wait(30000));
+            }
+            auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(feld, nullptr);
+            feld->setFocus();
+            QTest::keyClicks(feld, roh.left(1));
+            QAbstractItemView* popup = feld->completer()->popup();
+            ASSERT_TRUE(popup->isVisible());
+            auto* delegat = dynamic_cast<NamenDelegat*>(popup->itemDelegate());
+            ASSERT_NE(delegat, nullptr);
+            QModelIndex gewählt;
+            for (int r = 0; r < popup->model()->rowCount(); ++r) {
+                const QModelIndex i = popup->model()->index(r, 0);
+                angeboten << delegat->Gezeigt(i);
+                höhen << popup->sizeHintForIndex(i).height();
+                if (i.data().toString() == roh)
+                    gewählt = i;
+            }
+            ASSERT_TRUE(gewählt.isValid());
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(gewählt).center());
+            feldText = feld->text();
+            QTest::keyClick(feld, Qt::Key_Return);
+        });
+        const QString datei = Meldungen().DateiÖffnen(QStringLiteral("Öffnen"), ordner, QStringLiteral("Alle (*)"));
+        ASSERT_TRUE(beim.gezeigt);
+        EXPECT_EQ(angeboten, QStringList{anzeige});
+        EXPECT_EQ(feldText, anzeige);
+        EXPECT_EQ(datei, ordner + QLatin1Char('/') + roh);
+    }
+    EXPECT_EQ(höhen.size(), 1);
 }
 
 // The dialog's other places that show a folder's name: the sidebar and the "Suchen in" box.

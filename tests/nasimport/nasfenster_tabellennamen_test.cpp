@@ -69,4 +69,53 @@ TEST(NASTabellennamen, DieTabellenboxZeigtNamenEscaptUndÖffnetDieTabelle)
     ImportDatei.clear();
 }
 
+// The values of a database's table in the window's grid, a terminal's controls, a line feed,
+// a right-to-left override, the escape's "&" and a backslash among them: each cell is drawn
+// through the escape, one line of its own order, and the grid keeps each value itself.
+TEST(NASTabellennamen, DasRasterZeigtDieWerteEscapt)
+{
+    Testordner dir;
+    tempArbeitsverzeichnis = dir.path() + QLatin1Char('/');
+    ALKISDatenbankDatei = QStringLiteral("_tmpDAOdbFile_werte.sqlite");
+    const auto& fälle = FeindlicheNamen();
+    {
+        Datenbank quelle = Datenbank::Erstellen(dir.path() + QStringLiteral("/quelle.sqlite"));
+        quelle.Ausführen(QStringLiteral("CREATE TABLE AP_PTO (id TEXT)"));   // what makes it a NAS database
+        quelle.Ausführen(QStringLiteral("CREATE TABLE werte (nr INTEGER, wert TEXT)"));
+        for (size_t i = 0; i < fälle.size(); ++i) {
+            quelle.Vorbereiten(QStringLiteral("INSERT INTO werte VALUES (?, ?)"))
+                .Binden(1, int(i))
+                .Binden(2, fälle[i].roh)
+                .Schritt();
+        }
+        quelle.Schließen();
+    }
+    ImportDatei = dir.path() + QStringLiteral("/quelle.sqlite");
+    {
+        FormALKIS fenster{NASHauptfensterZugang{}};
+        fenster.show();
+        ASSERT_TRUE(fenster.NASDatenbankÖffnen(false));
+        // the user steps to the table
+        QComboBox* box = fenster.ComboTbl;
+        ASSERT_EQ(box->count(), 2);
+        box->setCurrentIndex(box->findText(QStringLiteral("werte")) == 0 ? 1 : 0);
+        box->setFocus();
+        QTest::keyClick(box, box->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(box->currentText(), QStringLiteral("werte"));
+        DataGrid& g = *fenster.GridDAO;
+        ASSERT_EQ(g.ZeilenAnzahl(), int(fälle.size()));
+        const int nr = g.SpaltenNummer(QStringLiteral("nr")), wert = g.SpaltenNummer(QStringLiteral("wert"));
+        ASSERT_GT(nr, 0);
+        ASSERT_GT(wert, 0);
+        for (int z = 1; z <= g.ZeilenAnzahl(); ++z) {
+            const FeindlicherName& f = fälle[size_t(g.Zelle(z, nr).toInt())];
+            EXPECT_EQ(g.model()->index(z - 1, wert - 1).data().toString(), f.gezeigt);
+            EXPECT_EQ(g.Zelle(z, wert), f.roh);
+        }
+    }
+    ALKISDatenbank.Schließen();
+    ALKISDatenbank = Datenbank();
+    ImportDatei.clear();
+}
+
 }  // namespace

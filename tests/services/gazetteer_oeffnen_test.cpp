@@ -2,6 +2,7 @@
 // dialog, a dropped list and a list from the command line run the batch lookup in the wait
 // frame and write "<list>.csv".
 #include "services/gazetteer_server.h"
+#include "common/dialognamen.h"
 #include "services/FormMapsSuche.h"
 #include "services/ortssuche_anbindung.h"
 #include "map/fenster/FormMap.h"
@@ -15,6 +16,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 
 TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
 {
@@ -74,6 +76,46 @@ TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
     Dienst().antworten.push_back(Antwort::Ja);   // "Soll die Eingabedatei ... eingelesen werden?"
     ALBDatenLaden_Click(*fenster);
     EXPECT_EQ(Bytes(liste + ".csv"), Bytes(GazetteerFixtur("liste_lf.fkz.csv.golden")));
+
+    fenster.reset();
+    delete FormMapsSucheInstanz();
+    OrtssucheÖffnen = nullptr;
+    OrtssucheStartsuche = nullptr;
+    SchalterZurücksetzen();
+}
+
+// A list's parcel key with a terminal's controls and the escape's "&": the wait frame's label
+// names it through the escape while its line runs (seen at the next line's box), and the key
+// asked for is the list's own. The last line's hits, a Gemarkung name with controls, a line
+// feed and a right-to-left override, stand in the search window's hit list through the escape.
+TEST(GazetteerÖffnen, DerWartetextZeigtDasKennzeichenEscapt)
+{
+    GazetteerUmgebung g;
+    SchalterZurücksetzen();
+    OrtssucheAnbinden();
+    Programmordner p;
+    auto fenster = std::make_unique<FormDatenbank>();
+    OhneWirkungNachAußen(*fenster);
+    ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
+    EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
+    const QString liste = g.ordner.filePath("auftrag.fkz");
+    Anlegen(liste, "A-1;12192700\x1b[31m\x07&x\r\nkaputt\r\nB-2;FEIND\r\n");
+    QStringList beimKasten;   // the label's text at each box
+    DienstLeeren();
+    Dienst().protokoll = [&](const QString&) { beimKasten << fenster->LabelBitteWarten->text(); };
+    fenster->CommonDialog1DateiName = liste;
+    ALBDatenLaden_Click(*fenster);
+    Dienst().protokoll = nullptr;
+    EXPECT_TRUE(beimKasten.contains(U(" 0% erledigt, FKZ: 12192700&#x1B;[31m&#x7;&amp;x"))) << beimKasten.join(" | ").toStdString();
+    ASSERT_FALSE(g.Suchanfragen().empty());
+    EXPECT_EQ(Parameter(g.Suchanfragen().front(), "Filter"), U("12192700\x1b[31m\x07&x"));
+    QListWidget* treffer = FormMapsSucheInstanz()->listSucheNach;
+    ASSERT_EQ(treffer->count(), 1);
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(treffer->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    const QString gezeigt = delegat->Gezeigt(treffer->model()->index(0, 0));
+    EXPECT_TRUE(gezeigt.startsWith(U("Gemarkung: Nord&#x1B;[31m&#x7;&#x202E;dlef&#xA;Neu&amp;Alt, Gemeinde: ")))
+        << gezeigt.toStdString();
 
     fenster.reset();
     delete FormMapsSucheInstanz();
