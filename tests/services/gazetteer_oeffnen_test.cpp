@@ -3,6 +3,7 @@
 // frame and write "<list>.csv".
 #include "services/gazetteer_server.h"
 #include "common/dialognamen.h"
+#include "common/zitat.h"
 #include "services/FormMapsSuche.h"
 #include "services/ortssuche_anbindung.h"
 #include "map/fenster/FormMap.h"
@@ -87,7 +88,8 @@ TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
 // A list's parcel key with a terminal's controls and the escape's "&": the wait frame's label
 // names it through the escape while its line runs (seen at the next line's box), and the key
 // asked for is the list's own. The last line's hits, a Gemarkung name with controls, a line
-// feed and a right-to-left override, stand in the search window's hit list through the escape.
+// feed and a right-to-left override, stand in the search window's hit list through the escape,
+// and the box at the end names the list's result file so.
 TEST(GazetteerÖffnen, DerWartetextZeigtDasKennzeichenEscapt)
 {
     GazetteerUmgebung g;
@@ -98,7 +100,8 @@ TEST(GazetteerÖffnen, DerWartetextZeigtDasKennzeichenEscapt)
     OhneWirkungNachAußen(*fenster);
     ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
     EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
-    const QString liste = g.ordner.filePath("auftrag.fkz");
+    // the list's own name with them too, and a line feed and a right-to-left override
+    const QString liste = g.ordner.filePath(QString::fromUtf16(u"auf\x1b]0;t\x07\n\x202e" u"gart.fkz"));
     Anlegen(liste, "A-1;12192700\x1b[31m\x07&x\r\nkaputt\r\nB-2;FEIND\r\n");
     QStringList beimKasten;   // the label's text at each box
     DienstLeeren();
@@ -106,6 +109,8 @@ TEST(GazetteerÖffnen, DerWartetextZeigtDasKennzeichenEscapt)
     fenster->CommonDialog1DateiName = liste;
     ALBDatenLaden_Click(*fenster);
     Dienst().protokoll = nullptr;
+    EXPECT_EQ(Dienst().LetzterText(), U("3 Gazetteer-Anfragen in Datei: \"") + PfadText(g.ordner.path()) +
+                                          U("/auf&#x1B;]0;t&#x7;&#xA;&#x202E;gart.fkz.csv\" gespeichert!   "));
     EXPECT_TRUE(beimKasten.contains(U(" 0% erledigt, FKZ: 12192700&#x1B;[31m&#x7;&amp;x"))) << beimKasten.join(" | ").toStdString();
     ASSERT_FALSE(g.Suchanfragen().empty());
     EXPECT_EQ(Parameter(g.Suchanfragen().front(), "Filter"), U("12192700\x1b[31m\x07&x"));
