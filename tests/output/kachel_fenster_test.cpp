@@ -2,6 +2,7 @@
 // table, and the three ways of editing the selection, with the marks on the pan picture.
 #include "output/FormMapsLoad.h"
 #include "common/dialognamen.h"
+#include "common/zitat.h"
 #include "output/kachel_hilfe.h"
 #include "output/kachel_tabelle.h"
 #include "support/echte_fragen.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -150,18 +152,25 @@ TEST_F(KachelFenster, VorgabenUndRegelnDerBoxen)
 }
 
 // The services and their layers are words of the service list: the box of services, the
-// list of layers and the window's title show them escaped, the escape's "&", a backslash, a
-// terminal's controls, a line feed and a right-to-left override each by its reference, and
-// the tiles are asked of the very layers chosen.
+// list of layers and the window's title show them escaped, as the label shows the target
+// folder, the escape's "&", a backslash, a terminal's controls, a line feed and a
+// right-to-left override each by its reference, and the tiles are asked of the very layers
+// chosen.
 TEST_F(KachelFenster, DienstUndEbenenEscaptGezeigt)
 {
     const QString name = QString::fromUtf16(u"D&i\\e\x1b]0;t\x07\n\x202en");
     const QString gezeigt = QStringLiteral("D&amp;i\\e&#x1B;]0;t&#x7;&#xA;&#x202E;n");
+    // the target folder's name so too: the label names it through the escape
+    const QString ziel = ordner.path() + QString::fromUtf16(u"/z\x1b]0;t\x07\n\x202eiel/");
+    ASSERT_TRUE(QDir().mkpath(ziel));
+    tempArbeitsverzeichnis = ziel;
     GridWebService().SetzeZelle(1, QStringLiteral("Web-Service"), name);
     GridWebService().SetzeZelle(1, QStringLiteral("Layer"), QString::fromUtf16(u"a~Titel A}{r&\x1b~R\x07\n\x202e"));
     fenster = std::make_unique<FormMapsLoad>(karte);
     fenster->Form_Load();
     EXPECT_EQ(fenster->comboDienst->itemText(0), gezeigt);
+    EXPECT_EQ(fenster->lblMapsLoadXMLZielOrdner->text(),
+              U("Anfragen speichern unter: ") + PfadText(ordner.path()) + U("/z&#x1B;]0;t&#x7;&#xA;&#x202E;iel/"));
     ASSERT_EQ(fenster->ListDienst->count(), 2);
     // drawn escaped, one line as high as a plain layer's
     const auto* delegat = dynamic_cast<const NamenDelegat*>(fenster->ListDienst->itemDelegate());
