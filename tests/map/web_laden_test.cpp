@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "map/kartenzustand.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "map/web/webkarte.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
@@ -46,7 +47,9 @@ protected:
         konfig = MapServerKonfigSchreiben(p + "/ms.conf", p + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { Antworten(a, v); });
         basis = QString::fromStdString(server->Basis());
-        arbeit = o + QStringLiteral("/arbeit/");
+        // a working folder whose name holds a terminal's controls, a line feed and a
+        // right-to-left override: the request log names its files through the escape
+        arbeit = o + QString::fromUtf16(u"/ar\x1b]0;t\x07\n\x202e" u"beit/");
         QDir().mkpath(arbeit);
 
         EPSG = QStringLiteral("25833");
@@ -210,7 +213,7 @@ TEST_F(WebLaden, DreiEbenenLoginCacheUndNeuzeichnen)
     // The request log: two lines per level, the newest first (level 3's name line on top).
     const QStringList log = QString::fromLatin1(Bytes(arbeit + "_MAP-Anfrage.prn")).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(log.size(), 6);
-    EXPECT_TRUE(log[0].contains(QStringLiteral("3.Ebene: Name: ")));
+    EXPECT_TRUE(log[0].contains(QStringLiteral("3.Ebene: Name: ") + PfadText(arbeit))) << log[0].toStdString();
     EXPECT_TRUE(log[1].contains(QStringLiteral("3.Ebene: URL: ")));
     EXPECT_TRUE(log[5].contains(QStringLiteral("1.Ebene: URL: ")));
 
