@@ -90,8 +90,8 @@ protected:
 // list shows them; the field then holds the shown text. The dialog returns the files selected
 // in its list while any is selected, else the field's text: each shown name therefore selects
 // its very file there, after the dialog's own selecting by the field's text, which knows no
-// shown name. What the user types stays as he types it: a shown name typed by hand selects its
-// file too, where no file is called so.
+// shown name. What the user types stays as he types it; where he edits a shown name back to
+// what it was, it selects its file again, unless a file is called by that very text.
 class Dateinamenfeld : public QObject
 {
 public:

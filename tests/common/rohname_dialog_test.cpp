@@ -223,6 +223,46 @@ TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
     EXPECT_EQ(gewählt, QStringList{ordner + QString::fromUtf8("/Foto_\xe2\x80\xaegpj.xml")});
 }
 
+// Two files chosen in the list of the dialog that opens several: "Dateiname:" names both
+// through the escape, each in its quotes, and the dialog returns the two very files.
+TEST_F(OhneTextImDialog, ZweiGewählteStehenEscaptImNamensfeld)
+{
+    const QString ordner = Ordner("zwei", {"Foto_\xe2\x80\xaegpj.xml", "zwei\nZeilen.xml", "c.xml"});
+    QString feldText;
+    BeimDialog beim([&](QFileDialog* d) {
+        auto* liste = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto* modell = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(liste, nullptr);
+        ASSERT_NE(modell, nullptr);
+        const QModelIndex wurzel = liste->rootIndex();
+        if (liste->model()->rowCount(wurzel) < 3) {
+            QSignalSpy geladen(modell, &QFileSystemModel::directoryLoaded);
+            ASSERT_TRUE(geladen.wait(30000));
+        }
+        for (int r = 0; r < liste->model()->rowCount(wurzel); ++r) {
+            const QModelIndex i = liste->model()->index(r, 0, wurzel);
+            if (i.data().toString() == QStringLiteral("c.xml"))
+                continue;
+            liste->scrollTo(i);
+            QTest::mouseClick(liste->viewport(), Qt::LeftButton, Qt::ControlModifier, liste->visualRect(i).center());
+        }
+        auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        feldText = feld->text();
+        QTest::keyClick(feld, Qt::Key_Return);
+    });
+    int index = 1;
+    QStringList gewählt = Meldungen().DateienÖffnenMitFilter(QStringLiteral("Öffnen"), ordner, {QStringLiteral("Alle (*)")},
+                                                             &index, true);
+    ASSERT_TRUE(beim.gezeigt);
+    QStringList namen = feldText.split(QLatin1Char('"'), Qt::SkipEmptyParts);
+    namen.removeAll(QStringLiteral(" "));
+    namen.sort();
+    EXPECT_EQ(namen, (QStringList{QStringLiteral("Foto_&#x202E;gpj.xml"), QStringLiteral("zwei&#xA;Zeilen.xml")}))
+        << feldText.toStdString();
+    gewählt.sort();
+    EXPECT_EQ(gewählt, (QStringList{ordner + QString::fromUtf8("/Foto_\xe2\x80\xaegpj.xml"), ordner + QStringLiteral("/zwei\nZeilen.xml")}));
+}
+
 // The name field's completion: the user types a name's first letter, the list of completions
 // offers the file through the escape, one line high; the entry clicked stands in "Dateiname:"
 // as the dialog's list shows it, and Return opens that very file.
