@@ -19,16 +19,38 @@
 #include <QLabel>
 #include <QListWidget>
 
-TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
+namespace {
+
+// A started main window whose open command knows the parcel lists, on the loopback gazetteer.
+class GazetteerÖffnen : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        OrtssucheAnbinden();
+        fenster = std::make_unique<FormDatenbank>();
+        OhneWirkungNachAußen(*fenster);
+        ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
+        EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
+    }
+    void TearDown() override
+    {
+        fenster.reset();
+        delete FormMapsSucheInstanz();
+        OrtssucheÖffnen = nullptr;
+        OrtssucheStartsuche = nullptr;
+        SchalterZurücksetzen();
+    }
     GazetteerUmgebung g;
-    SchalterZurücksetzen();
-    OrtssucheAnbinden();
     Programmordner p;
-    auto fenster = std::make_unique<FormDatenbank>();
-    OhneWirkungNachAußen(*fenster);
-    ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
-    EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
+    std::unique_ptr<FormDatenbank> fenster;
+};
+
+}  // namespace
+
+TEST_F(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
+{
     EXPECT_EQ(ÖffnenFilter().value(5), QStringLiteral("FKZ (*.fkz)"));
     EXPECT_TRUE(ÖffnenVerfügbar(6));
 
@@ -78,11 +100,6 @@ TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
     ALBDatenLaden_Click(*fenster);
     EXPECT_EQ(Bytes(liste + ".csv"), Bytes(GazetteerFixtur("liste_lf.fkz.csv.golden")));
 
-    fenster.reset();
-    delete FormMapsSucheInstanz();
-    OrtssucheÖffnen = nullptr;
-    OrtssucheStartsuche = nullptr;
-    SchalterZurücksetzen();
 }
 
 // A list's parcel key with a terminal's controls and the escape's "&": the wait frame's label
@@ -90,16 +107,8 @@ TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
 // asked for is the list's own. The last line's hits, a Gemarkung name with controls, a line
 // feed and a right-to-left override, stand in the search window's hit list through the escape,
 // and the box at the end names the list's result file so.
-TEST(GazetteerÖffnen, DerWartetextZeigtDasKennzeichenEscapt)
+TEST_F(GazetteerÖffnen, DerWartetextZeigtDasKennzeichenEscapt)
 {
-    GazetteerUmgebung g;
-    SchalterZurücksetzen();
-    OrtssucheAnbinden();
-    Programmordner p;
-    auto fenster = std::make_unique<FormDatenbank>();
-    OhneWirkungNachAußen(*fenster);
-    ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
-    EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
     // the list's own name with them too, and a line feed and a right-to-left override
     const QString liste = g.ordner.filePath(QString::fromUtf16(u"auf\x1b]0;t\x07\n\x202e" u"gart.fkz"));
     Anlegen(liste, "A-1;12192700\x1b[31m\x07&x\r\nkaputt\r\nB-2;FEIND\r\n");
@@ -122,9 +131,4 @@ TEST(GazetteerÖffnen, DerWartetextZeigtDasKennzeichenEscapt)
     EXPECT_TRUE(gezeigt.startsWith(U("Gemarkung: Nord&#x1B;[31m&#x7;&#x202E;dlef&#xA;Neu&amp;Alt, Gemeinde: ")))
         << gezeigt.toStdString();
 
-    fenster.reset();
-    delete FormMapsSucheInstanz();
-    OrtssucheÖffnen = nullptr;
-    OrtssucheStartsuche = nullptr;
-    SchalterZurücksetzen();
 }
