@@ -169,6 +169,9 @@ TEST(Zitat, SatzTextSagtDenSchnitt)
     EXPECT_EQ(SatzText(QString(81, QLatin1Char('x'))), QString(80, QLatin1Char('x')) + U(u"\x2026 (81 Zeichen, gekürzt)"));
     EXPECT_EQ(SatzText(U(u"ab&c"), 3), U(u"ab\x2026 (4 Zeichen, gekürzt)"));   // cut before "&amp;", not inside
     EXPECT_EQ(SatzText(U(u"ab\x2026"), 3), U(u"ab\x2026"));                 // a "…" of the text, shown whole
+    // characters beyond the 16-bit range: none split, the count in characters
+    const QString paare = U(u"\xd83d\xde00").repeated(40) + QStringLiteral("1");
+    EXPECT_EQ(SatzText(paare, 5), U(u"\xd83d\xde00\xd83d\xde00\x2026 (41 Zeichen, gekürzt)"));
 }
 
 }  // namespace
