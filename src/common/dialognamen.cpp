@@ -100,6 +100,7 @@ public:
     {
         connect(feld, &QLineEdit::textEdited, this, [this] { getippt = true; });
         connect(feld, &QLineEdit::textChanged, this, [this](const QString& t) { Geändert(t); });
+        Geändert(feld->text());   // the file the dialog was started at
     }
 
 private:

@@ -263,6 +263,25 @@ TEST_F(OhneTextImDialog, ZweiGewählteStehenEscaptImNamensfeld)
     EXPECT_EQ(gewählt, (QStringList{ordner + QString::fromUtf8("/Foto_\xe2\x80\xaegpj.xml"), ordner + QStringLiteral("/zwei\nZeilen.xml")}));
 }
 
+// A dialog started at a file (the one last chosen): "Dateiname:" names it through the escape
+// from the start, and Return opens that very file.
+TEST_F(OhneTextImDialog, DerStartnameStehtEscaptImNamensfeld)
+{
+    const QString ordner = Ordner("start", {"zwei\nZeilen\x1b]0;t\x07.xml", "c.xml"});
+    const QString datei = ordner + QStringLiteral("/zwei\nZeilen\x1b]0;t\x07.xml");
+    QString feldText;
+    BeimDialog beim([&](QFileDialog* d) {
+        auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(feld, nullptr);
+        feldText = feld->text();
+        QTest::keyClick(feld, Qt::Key_Return);
+    });
+    const QString gewählt = Meldungen().DateiÖffnen(QStringLiteral("Öffnen"), datei, QStringLiteral("Alle (*)"));
+    ASSERT_TRUE(beim.gezeigt);
+    EXPECT_EQ(feldText, QStringLiteral("zwei&#xA;Zeilen&#x1B;]0;t&#x7;.xml"));
+    EXPECT_EQ(gewählt, datei);
+}
+
 // The name field's completion: the user types a name's first letter, the list of completions
 // offers the file through the escape, one line high; the entry clicked stands in "Dateiname:"
 // as the dialog's list shows it, and Return opens that very file.
