@@ -196,6 +196,9 @@ TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
         }
         auto* delegat = dynamic_cast<NamenDelegat*>(liste->itemDelegate());
         ASSERT_NE(delegat, nullptr);
+        // the focus away from the name field, as where the user clicks: the dialog writes the
+        // file chosen into the field only while the field has none
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clearFocus();
         for (int r = 0; r < liste->model()->rowCount(wurzel); ++r) {
             const QModelIndex i = liste->model()->index(r, 0, wurzel);
             gezeigt << delegat->Gezeigt(i);
@@ -239,6 +242,7 @@ TEST_F(OhneTextImDialog, ZweiGewählteStehenEscaptImNamensfeld)
             QSignalSpy geladen(modell, &QFileSystemModel::directoryLoaded);
             ASSERT_TRUE(geladen.wait(30000));
         }
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clearFocus();   // as above
         for (int r = 0; r < liste->model()->rowCount(wurzel); ++r) {
             const QModelIndex i = liste->model()->index(r, 0, wurzel);
             if (i.data().toString() == QStringLiteral("c.xml"))
