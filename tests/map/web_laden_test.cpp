@@ -264,7 +264,9 @@ TEST_F(WebLaden, FehlerMeldungenUndKeinAlterBildinhalt)
 TEST_F(WebLaden, ZeitlimitAbschnittOhneLaengeHtmlUndFehlenderZugang)
 {
     WebDienstlisteSpeicher liste;
-    liste.dienste = {Dienst("E1", "/langsam"), Dienst("E2", "/abgeschnittenOhneLaenge"), Dienst("E3", "/html")};
+    // the first one's name with a terminal's controls, a line feed and a right-to-left override
+    liste.dienste = {Dienst(QString::fromUtf16(u"E1\x1b]0;t\x07\n\x202e"), "/langsam"), Dienst("E2", "/abgeschnittenOhneLaenge"),
+                     Dienst("E3", "/html")};
     liste.dienste[0].zugang = true;
     liste.dienste[0].zugangKey = QStringLiteral("fehlt");
     // The fixture's limit, which the honest answers meet: the slow one runs into it.
@@ -273,7 +275,7 @@ TEST_F(WebLaden, ZeitlimitAbschnittOhneLaengeHtmlUndFehlenderZugang)
     const QStringList t = Titel();
     ASSERT_EQ(t.size(), 4) << t.join("|").toStdString();
     EXPECT_EQ(t[0], QStringLiteral("WMS-Service"));
-    EXPECT_EQ(::Dienst().einträge[0].text, U("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: E1"));
+    EXPECT_EQ(::Dienst().einträge[0].text, U("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: E1&#x1B;]0;t&#x7;&#xA;&#x202E;"));
     EXPECT_EQ(t[1], QStringLiteral("Ebene: 1, Fehler beim Download"));
     EXPECT_EQ(t[2], QStringLiteral("Ebene: 2, Fehler beim Download"));
     EXPECT_EQ(t[3], U("Ebene: 3, Err: \"XML-Rückantwort\""));
