@@ -1,6 +1,7 @@
 #include "common/datagrid.h"
 
 #include "common/datagrid_intern.h"
+#include "common/dialognamen.h"
 #include "common/klartext.h"
 #include "common/programmname.h"
 #include "common/zahl.h"
@@ -58,7 +59,10 @@ QVariant DataGridModell::data(const QModelIndex& i, int rolle) const
     case Qt::DisplayRole:
         if (s.art == SpaltenArt::Häkchen)
             return {};
-        return grid->Anzeige(i.row(), i.column());
+        // a delivery's or a database's value, drawn through the escape: a line feed would
+        // make a second line, a right-to-left override reverse the cell; the edit, the
+        // search and every copy keep the value itself
+        return NamensAnzeige(grid->Anzeige(i.row(), i.column()), Listenart::Wort);
     case Qt::EditRole:
         return grid->Zelle(zeile, i.column() + 1);
     case Qt::CheckStateRole:

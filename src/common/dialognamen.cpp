@@ -3,11 +3,20 @@
 #include "common/zitat.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+
+#include <utility>
 
 QString NamensAnzeige(const QString& text, Listenart art)
 {
@@ -76,6 +85,81 @@ protected:
     }
 };
 
+// The dialog's "Dateiname:" field. What the dialog itself puts there (the files chosen in its
+// list) and what its completion puts there are names of files, shown through the escape as the
+// list shows them; the field then holds the shown text. The dialog returns the files selected
+// in its list while any is selected, else the field's text: each shown name therefore selects
+// its very file there, after the dialog's own selecting by the field's text, which knows no
+// shown name. What the user types stays as he types it; where he edits a shown name back to
+// what it was, it selects its file again, unless a file is called by that very text.
+class Dateinamenfeld : public QObject
+{
+public:
+    Dateinamenfeld(QFileDialog& d, QLineEdit* feld, QAbstractItemView* liste, QFileSystemModel* modell)
+        : QObject(feld), d(d), feld(feld), liste(liste), modell(modell)
+    {
+        connect(feld, &QLineEdit::textEdited, this, [this] { getippt = true; });
+        connect(feld, &QLineEdit::textChanged, this, [this](const QString& t) { Geändert(t); });
+        Geändert(feld->text());   // the file the dialog was started at
+    }
+
+private:
+    // The field's names as the dialog reads them: the whole text, or with a '"' in it the
+    // parts between pairs of quotes ("a" "b"); the names stand at odd places then.
+    void Geändert(const QString& text)
+    {
+        const bool vonHand = std::exchange(getippt, false);
+        QStringList teile = text.contains(QLatin1Char('"')) ? text.split(QLatin1Char('"')) : QStringList{text};
+        const qsizetype schritt = teile.size() > 1 ? 2 : 1;
+        bool gezeigt = false;
+        for (qsizetype i = schritt - 1; i < teile.size(); i += schritt) {
+            QString& name = teile[i];
+            if (name.isEmpty())
+                continue;
+            if (!vonHand && !setzt) {
+                // the dialog's own or a completion: a real name
+                const QString anzeige = NamensAnzeige(name, Listenart::Pfad);
+                if (anzeige != name && Index(name).isValid()) {
+                    echt.insert(anzeige, name);
+                    name = anzeige;
+                    gezeigt = true;
+                }
+            } else if (const auto e = echt.constFind(name); e != echt.cend() && !Index(name).isValid()) {
+                Wählen(Index(*e));
+            }
+        }
+        if (gezeigt) {
+            setzt = true;
+            feld->setText(teile.join(QLatin1Char('"')));
+            setzt = false;
+        }
+    }
+
+    // The list's entry of a name of the field (relative to the folder shown, or a path).
+    QModelIndex Index(const QString& name) const
+    {
+        const QString pfad = QFileInfo(name).isAbsolute() ? name : d.directory().absolutePath() + QLatin1Char('/') + name;
+        const QModelIndex i = modell->index(pfad);
+        if (auto* proxy = qobject_cast<QAbstractProxyModel*>(liste->model()))
+            return proxy->mapFromSource(i);
+        return i;
+    }
+
+    void Wählen(const QModelIndex& i)
+    {
+        QItemSelectionModel* auswahl = liste->selectionModel();
+        if (i.isValid() && auswahl && !auswahl->isSelected(i))
+            auswahl->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QFileDialog& d;
+    QLineEdit* feld;
+    QAbstractItemView* liste;
+    QFileSystemModel* modell;
+    QHash<QString, QString> echt;   // a name as the field shows it -> the name
+    bool getippt = false, setzt = false;
+};
+
 }  // namespace
 
 void KombiEscaptZeigen(QComboBox* box, Listenart art)
@@ -102,4 +186,13 @@ void DialogNamenEscapen(QFileDialog& d)
     for (const char* name : {"listView", "treeView", "sidebar"})
         ListeEscaptZeigen(d.findChild<QAbstractItemView*>(QLatin1String(name)));
     KombiEscaptZeigen(d.findChild<QComboBox*>(QStringLiteral("lookInCombo")), Listenart::Pfad);
+    auto* feld = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* liste = d.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* modell = d.findChild<QFileSystemModel*>();
+    if (!feld || !liste || !modell || feld->property(kArtEigenschaft).isValid())
+        return;
+    feld->setProperty(kArtEigenschaft, int(Listenart::Pfad));
+    new Dateinamenfeld(d, feld, liste, modell);
+    if (QCompleter* c = feld->completer(); c && c->popup())
+        ListeEscaptZeigen(c->popup(), Listenart::Pfad);
 }

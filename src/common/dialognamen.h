@@ -31,8 +31,9 @@ private:
     Listenart art_;
 };
 
-// The dialog's list, detail view, sidebar and "Suchen in" box draw their names through the
-// escape.
+// The dialog's list, detail view, sidebar, "Suchen in" box and the completion of its name
+// field draw their names through the escape; the name field shows the files chosen in the
+// list or by the completion so too, and the dialog still returns those very files.
 void DialogNamenEscapen(QFileDialog& d);
 // A list whose entries the program reads back (the files chosen for a job, a service's
 // layers before their ";") draws them through the escape, as names of its kind; its entries

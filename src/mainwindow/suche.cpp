@@ -1,6 +1,7 @@
 #include "mainwindow/suche.h"
 
 #include "common/datagrid.h"
+#include "common/dialognamen.h"
 #include "common/ereignisse.h"
 #include "common/klartext.h"
 #include "common/meldung.h"
@@ -276,6 +277,7 @@ SuchPanel::SuchPanel(DataGrid* grid, SuchZustand* zustand, QWidget* eltern)
     KatavoSuchbegriffGemarkung = new QComboBox(this);
     KatavoSuchbegriffGemarkung->setEditable(true);
     KatavoSuchbegriffGemarkung->setInsertPolicy(QComboBox::NoInsert);
+    KombiEscaptZeigen(KatavoSuchbegriffGemarkung);   // a delivery's Gemarkung names
     KatavoSuchbegriffFlur = new QLineEdit(this);
     KatavoSuchenInFeld = new QComboBox(this);
     KatavoSortierenNachFeld = new QComboBox(this);

@@ -48,6 +48,7 @@ QTableWidget* NeuesGrid(QWidget* eltern, bool bearbeitbar)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::ExtendedSelection);
     g->horizontalHeader()->setSectionsMovable(true);
+    ListeEscaptZeigen(g, Listenart::Wort);   // a point database's values; an edit works on the value itself
     return g;
 }
 

@@ -225,6 +225,7 @@ FormMapsSuche::FormMapsSuche(QWidget* eltern) : QWidget(eltern, Qt::Window)
     GridDAO->setWindowTitle(QStringLiteral("Detail-Informationen"));
     GridDAO->setToolTip(QStringLiteral("Detail-Informationen"));
     GridDAO->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListeEscaptZeigen(GridDAO, Listenart::Wort);   // the values of the gazetteer's answer
     GridDAO->setFixedSize(10695 / Twips, 5295 / Twips);
     haupt->addWidget(GridDAO, 0, Qt::AlignTop);
 

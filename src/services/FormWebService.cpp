@@ -5,6 +5,7 @@
 #include "common/atomar.h"
 #include "common/datagrid.h"
 #include "common/datei.h"
+#include "common/dialognamen.h"
 #include "common/ereignisse.h"
 #include "common/global.h"
 #include "common/http.h"
@@ -204,6 +205,7 @@ FormWebService::FormWebService(QWidget* eltern, const QString& datei) : QDialog(
     ListDienst->setObjectName(QStringLiteral("ListDienst"));
     ListDienst->setSelectionMode(QAbstractItemView::MultiSelection);
     ListDienst->viewport()->installEventFilter(this);
+    ListeEscaptZeigen(ListDienst, Listenart::Wort);   // the service's layer titles: words of its answer
     il->addWidget(ListDienst, 1);
     auto* reihe = new QHBoxLayout;
     const char* beschriftungen[3] = {"alle", "keine", "umkehren"};

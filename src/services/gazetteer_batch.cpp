@@ -224,7 +224,7 @@ void easyToUseGazetteerKoordAusFKZ(const QString& datei, OrtssucheZustand& z, co
             z.txtFKZ = fkz;
             const int prozent = n > 1 ? GanzzahlGeradeInt(i * 100.0 / (n - 1)) : 100;
             if (u.text)
-                u.text(QLatin1Char(' ') + QString::number(prozent) + QStringLiteral("% erledigt, FKZ: ") + fkz);
+                u.text(QLatin1Char(' ') + QString::number(prozent) + QStringLiteral("% erledigt, FKZ: ") + SatzText(fkz));
             DoEvents();
 
             QString zeileAus;

@@ -3,6 +3,7 @@
 #include "services/FormMapsSuche.h"
 
 #include "mainwindow/oeffnen.h"
+#include "common/anzeigetext.h"
 #include "common/ereignisse.h"
 #include "common/steuerelemente.h"
 #include "mainwindow/FormDatenbank.h"
@@ -171,7 +172,7 @@ void OrtssucheAnbinden()
         FormDatenbank* f = Hauptfenster();
         if (f) {
             s.Warten.warten = [f](bool zeigen) { f->xpFrameBitteWarten->setVisible(zeigen); };
-            s.Warten.text = [f](const QString& t) { f->LabelBitteWarten->setText(t); };
+            s.Warten.text = [f](const QString& t) { AnzeigeSetzen(f->LabelBitteWarten, t); };
         }
         s.easyToUseGazetteerKoordAusFKZ(datei);
         return true;

@@ -184,6 +184,7 @@ TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
 {
     const QString ordner = Ordner("namen", {"Foto_\xe2\x80\xaegpj.xml", "zwei\nZeilen.xml", "a&b\x1b]0;t\x07.xml", "c.xml"});
     QStringList gezeigt;
+    QString feldText;
     QSet<int> höhen;
     BeimDialog beim([&](QFileDialog* d) {
         auto* liste = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -197,6 +198,9 @@ TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
         }
         auto* delegat = dynamic_cast<NamenDelegat*>(liste->itemDelegate());
         ASSERT_NE(delegat, nullptr);
+        // the focus away from the name field, as where the user clicks: the dialog writes the
+        // file chosen into the field only while the field has none
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clearFocus();
         for (int r = 0; r < liste->model()->rowCount(wurzel); ++r) {
             const QModelIndex i = liste->model()->index(r, 0, wurzel);
             gezeigt << delegat->Gezeigt(i);
@@ -207,17 +211,136 @@ TEST_F(OhneTextImDialog, DieListeZeigtNamenEscaptUndWähltDieDatei)
                 QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(i).center());
             }
         }
-        QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), Qt::Key_Return);
+        auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        feldText = feld->text();
+        QTest::keyClick(feld, Qt::Key_Return);
     });
     int index = 1;
     const QStringList gewählt = Meldungen().DateienÖffnenMitFilter(QStringLiteral("Öffnen"), ordner, {QStringLiteral("Alle (*)")},
                                                                    &index, false);
     ASSERT_TRUE(beim.gezeigt);
+    // "Dateiname:" shows the file clicked as the list does
+    EXPECT_EQ(feldText, QStringLiteral("Foto_&#x202E;gpj.xml"));
     gezeigt.sort();
     EXPECT_EQ(gezeigt, (QStringList{QStringLiteral("Foto_&#x202E;gpj.xml"), QStringLiteral("a&amp;b&#x1B;]0;t&#x7;.xml"),
                                     QStringLiteral("c.xml"), QStringLiteral("zwei&#xA;Zeilen.xml")}));
     EXPECT_EQ(höhen.size(), 1);
     EXPECT_EQ(gewählt, QStringList{ordner + QString::fromUtf8("/Foto_\xe2\x80\xaegpj.xml")});
+}
+
+// Two files chosen in the list of the dialog that opens several: "Dateiname:" names both
+// through the escape, each in its quotes, and the dialog returns the two very files.
+TEST_F(OhneTextImDialog, ZweiGewählteStehenEscaptImNamensfeld)
+{
+    const QString ordner = Ordner("zwei", {"Foto_\xe2\x80\xaegpj.xml", "zwei\nZeilen.xml", "c.xml"});
+    QString feldText;
+    BeimDialog beim([&](QFileDialog* d) {
+        auto* liste = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto* modell = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(liste, nullptr);
+        ASSERT_NE(modell, nullptr);
+        const QModelIndex wurzel = liste->rootIndex();
+        if (liste->model()->rowCount(wurzel) < 3) {
+            QSignalSpy geladen(modell, &QFileSystemModel::directoryLoaded);
+            ASSERT_TRUE(geladen.wait(30000));
+        }
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clearFocus();   // as above
+        for (int r = 0; r < liste->model()->rowCount(wurzel); ++r) {
+            const QModelIndex i = liste->model()->index(r, 0, wurzel);
+            if (i.data().toString() == QStringLiteral("c.xml"))
+                continue;
+            liste->scrollTo(i);
+            QTest::mouseClick(liste->viewport(), Qt::LeftButton, Qt::ControlModifier, liste->visualRect(i).center());
+        }
+        auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        feldText = feld->text();
+        QTest::keyClick(feld, Qt::Key_Return);
+    });
+    int index = 1;
+    QStringList gewählt = Meldungen().DateienÖffnenMitFilter(QStringLiteral("Öffnen"), ordner, {QStringLiteral("Alle (*)")},
+                                                             &index, true);
+    ASSERT_TRUE(beim.gezeigt);
+    QStringList namen = feldText.split(QLatin1Char('"'), Qt::SkipEmptyParts);
+    namen.removeAll(QStringLiteral(" "));
+    namen.sort();
+    EXPECT_EQ(namen, (QStringList{QStringLiteral("Foto_&#x202E;gpj.xml"), QStringLiteral("zwei&#xA;Zeilen.xml")}))
+        << feldText.toStdString();
+    gewählt.sort();
+    EXPECT_EQ(gewählt, (QStringList{ordner + QString::fromUtf8("/Foto_\xe2\x80\xaegpj.xml"), ordner + QStringLiteral("/zwei\nZeilen.xml")}));
+}
+
+// A dialog started at a file (the one last chosen): "Dateiname:" names it through the escape
+// from the start, and Return opens that very file.
+TEST_F(OhneTextImDialog, DerStartnameStehtEscaptImNamensfeld)
+{
+    const QString ordner = Ordner("start", {"zwei\nZeilen\x1b]0;t\x07.xml", "c.xml"});
+    const QString datei = ordner + QStringLiteral("/zwei\nZeilen\x1b]0;t\x07.xml");
+    QString feldText;
+    BeimDialog beim([&](QFileDialog* d) {
+        auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(feld, nullptr);
+        feldText = feld->text();
+        QTest::keyClick(feld, Qt::Key_Return);
+    });
+    const QString gewählt = Meldungen().DateiÖffnen(QStringLiteral("Öffnen"), datei, QStringLiteral("Alle (*)"));
+    ASSERT_TRUE(beim.gezeigt);
+    EXPECT_EQ(feldText, QStringLiteral("zwei&#xA;Zeilen&#x1B;]0;t&#x7;.xml"));
+    EXPECT_EQ(gewählt, datei);
+}
+
+// The name field's completion: the user types a name's first letter, the list of completions
+// offers the file through the escape, one line high; the entry clicked stands in "Dateiname:"
+// as the dialog's list shows it, and Return opens that very file.
+TEST_F(OhneTextImDialog, DieErgänzungDesNamensfeldsZeigtNamenEscaptUndÖffnetDieDatei)
+{
+    QList<QByteArray> namen;
+    for (const FeindlicherName& f : FeindlicheNamen())
+        namen << (f.roh + QStringLiteral(".xml")).toUtf8();
+    const QString ordner = Ordner("ergaenzung", namen);
+    QSet<int> höhen;   // of every entry offered: one line each
+    for (const FeindlicherName& f : FeindlicheNamen()) {
+        const QString roh = f.roh + QStringLiteral(".xml");
+        // a name's backslash, shown as a path's, is written twice
+        const QString anzeige = QString(f.gezeigt).replace(QLatin1Char('\\'), QStringLiteral("\\\\")) + QStringLiteral(".xml");
+        SCOPED_TRACE(anzeige.toStdString());
+        QStringList angeboten;
+        QString feldText;
+        BeimDialog beim([&](QFileDialog* d) {
+            auto* modell = d->findChild<QFileSystemModel*>();
+            auto* liste = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            ASSERT_NE(modell, nullptr);
+            if (liste->model()->rowCount(liste->rootIndex()) < namen.size()) {
+                QSignalSpy geladen(modell, &QFileSystemModel::directoryLoaded);
+                ASSERT_TRUE(geladen.wait(30000));
+            }
+            auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(feld, nullptr);
+            feld->setFocus();
+            QTest::keyClicks(feld, roh.left(1));
+            QAbstractItemView* popup = feld->completer()->popup();
+            ASSERT_TRUE(popup->isVisible());
+            auto* delegat = dynamic_cast<NamenDelegat*>(popup->itemDelegate());
+            ASSERT_NE(delegat, nullptr);
+            QModelIndex gewählt;
+            for (int r = 0; r < popup->model()->rowCount(); ++r) {
+                const QModelIndex i = popup->model()->index(r, 0);
+                angeboten << delegat->Gezeigt(i);
+                höhen << popup->sizeHintForIndex(i).height();
+                if (i.data().toString() == roh)
+                    gewählt = i;
+            }
+            ASSERT_TRUE(gewählt.isValid());
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(gewählt).center());
+            feldText = feld->text();
+            QTest::keyClick(feld, Qt::Key_Return);
+        });
+        const QString datei = Meldungen().DateiÖffnen(QStringLiteral("Öffnen"), ordner, QStringLiteral("Alle (*)"));
+        ASSERT_TRUE(beim.gezeigt);
+        EXPECT_EQ(angeboten, QStringList{anzeige});
+        EXPECT_EQ(feldText, anzeige);
+        EXPECT_EQ(datei, ordner + QLatin1Char('/') + roh);
+    }
+    EXPECT_EQ(höhen.size(), 1);
 }
 
 // The dialog's other places that show a folder's name: the sidebar and the "Suchen in" box.

@@ -68,6 +68,14 @@ TEST(Steuerelemente, DateiDialogAddsChosenFilesAndKeepsTheFolder)
     const auto* delegat = dynamic_cast<const NamenDelegat*>(liste.itemDelegate());
     ASSERT_NE(delegat, nullptr);
     EXPECT_EQ(delegat->Gezeigt(liste.model()->index(0, 0)), QStringLiteral("/f/a&amp;bc&#x1B;]0;t&#x7;&#x202E;q.xml"));
+    // A path longer than a name's bound is drawn as a path: cut in its middle, its file whole.
+    const QString lang = QStringLiteral("/f/") + QString(1100, QLatin1Char('x')) + QStringLiteral("/Flurkarte.xml");
+    Dienst().texte.push_back(lang);
+    EXPECT_TRUE(DateiDialogÖffnen(&liste, "", true, ""));
+    const QString gezeigt = delegat->Gezeigt(liste.model()->index(0, 0));
+    EXPECT_TRUE(gezeigt.startsWith(QStringLiteral("/f/xxx"))) << gezeigt.toStdString();
+    EXPECT_TRUE(gezeigt.contains(QStringLiteral("(1117 Zeichen, in der Mitte gekürzt)"))) << gezeigt.toStdString();
+    EXPECT_TRUE(gezeigt.endsWith(QStringLiteral("xxx/Flurkarte.xml"))) << gezeigt.toStdString();
 }
 
 TEST(Steuerelemente, DialogFilterInQtForm)

@@ -7,6 +7,7 @@
 #include "common/datagrid.h"
 #include "common/verwuerfeln.h"
 #include "common/dienste/wfszugang.h"
+#include "common/zitat.h"
 #include "support/kindprozess.h"
 #include "support/testordner.h"
 
@@ -46,8 +47,12 @@ TEST_F(WfsZugangTest, SpeichernUndLesenNurFürDenBenutzer)
     ASSERT_TRUE(WfsZugangLaden(ort, &leer));
     EXPECT_EQ(leer, WfsZugangDaten{});
     const WfsZugangDaten d{QStringLiteral("müller"), QStringLiteral("gEh;eim\"=1")};
+    // a folder whose name holds a terminal's controls, a line feed and a right-to-left
+    // override: the message names the key file through the escape
+    ort.zugangsDatei = dir.path() + QString::fromUtf16(u"/benutzer\x1b]0;t\x07\n\x202e/wfs-zugang");
     ASSERT_TRUE(sevGridPW_Event23(ort, d));
-    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Key \"") + PfadText(ort.zugangsDatei) + "\" neu erstellt und eingelesen!");
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Key \"") + PfadText(dir.path()) +
+                                          QStringLiteral("/benutzer&#x1B;]0;t&#x7;&#xA;&#x202E;/wfs-zugang\" neu erstellt und eingelesen!"));
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(ort.zugangsDatei).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);   // nothing for group or others

@@ -140,6 +140,26 @@ TEST(Zitat, EinLangerNameBehältSeinEnde)
     EXPECT_TRUE(zitat.endsWith(QStringLiteral("/flur_12/Flurkarte.xml\""))) << zitat.toStdString();
 }
 
+// A name of characters beyond the 16-bit range (two halves each), cut in its middle at any
+// bound: neither part shows half of one, the end is the name's own end, and the count says
+// characters, not halves.
+TEST(Zitat, EinGeschnittenerNameTeiltKeinZeichen)
+{
+    const QString a = QString::fromUcs4(U"\U0001D538"), b = QString::fromUcs4(U"\U0001D539");
+    const QString name = QLatin1Char('/') + a.repeated(30) + QLatin1Char('/') + b.repeated(30) + QStringLiteral(".xml");
+    ASSERT_EQ(name.size(), 126);
+    const QString schnitt = U(u"\x2026 (66 Zeichen, in der Mitte gekürzt) \x2026");
+    for (qsizetype länge = 8; länge < 126; ++länge) {
+        SCOPED_TRACE(länge);
+        const QString t = NamensText(name.toUtf8(), länge);
+        ASSERT_EQ(t.count(schnitt), 1) << t.toStdString();
+        const QString anfang = t.section(schnitt, 0, 0), ende = t.section(schnitt, 1);
+        EXPECT_TRUE(name.startsWith(anfang)) << t.toStdString();
+        EXPECT_FALSE(ende.isEmpty());
+        EXPECT_TRUE(name.endsWith(ende)) << t.toStdString();
+    }
+}
+
 // A word from outside inside a message's sentence: escaped as a text (a backslash stands for
 // itself), unquoted, and a cut said in words.
 TEST(Zitat, SatzTextSagtDenSchnitt)
@@ -149,6 +169,9 @@ TEST(Zitat, SatzTextSagtDenSchnitt)
     EXPECT_EQ(SatzText(QString(81, QLatin1Char('x'))), QString(80, QLatin1Char('x')) + U(u"\x2026 (81 Zeichen, gekürzt)"));
     EXPECT_EQ(SatzText(U(u"ab&c"), 3), U(u"ab\x2026 (4 Zeichen, gekürzt)"));   // cut before "&amp;", not inside
     EXPECT_EQ(SatzText(U(u"ab\x2026"), 3), U(u"ab\x2026"));                 // a "…" of the text, shown whole
+    // characters beyond the 16-bit range: none split, the count in characters
+    const QString paare = U(u"\xd83d\xde00").repeated(40) + QStringLiteral("1");
+    EXPECT_EQ(SatzText(paare, 5), U(u"\xd83d\xde00\xd83d\xde00\x2026 (41 Zeichen, gekürzt)"));
 }
 
 }  // namespace

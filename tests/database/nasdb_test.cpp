@@ -97,11 +97,13 @@ TEST_F(DbTest, CreateDbWithoutNodeFile)
 {
     const QString pfad = Pfad(QStringLiteral("w.sqlite"));
     Datenbank db;
-    EXPECT_FALSE(DAO_CreateDB(db, pfad, Pfad(QStringLiteral("fehlt.dat"))));
+    // a name with a terminal's controls, a line feed and a right-to-left override, named
+    // through the escape
+    EXPECT_FALSE(DAO_CreateDB(db, pfad, Pfad(QString::fromUtf16(u"fe\x1b]0;t\x07\n\x202ehlt.dat"))));
     ASSERT_EQ(Dienst().einträge.size(), 1u);
     EXPECT_EQ(Dienst().einträge[0].titel, QStringLiteral("DAO_CreateDB"));
-    EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("ERR: Knotendatei ") + PfadText(Pfad(QStringLiteral("fehlt.dat"))) +
-                                             QStringLiteral(" nicht vorhanden!\nAbbruch Funktion!   "));
+    EXPECT_EQ(Dienst().einträge[0].text, QStringLiteral("ERR: Knotendatei ") + PfadText(Pfad(QString())) +
+                                             QStringLiteral("fe&#x1B;]0;t&#x7;&#xA;&#x202E;hlt.dat nicht vorhanden!\nAbbruch Funktion!   "));
     EXPECT_TRUE(QFileInfo(pfad).isFile());   // the new empty database stays
     EXPECT_EQ(Sqlite3(pfad, QStringLiteral("SELECT count(*) FROM sqlite_master")), QStringLiteral("0"));
 }

@@ -569,7 +569,9 @@ TEST_F(Fenster, ExcelExportÜberDieDateiDieDerNutzerNachEinemAbbruchSchrieb)
               (QStringList{U("flur.xlsx"), U("flur.xlsx.gerettet")}));
 }
 
-// The save button of the tools toolbar, clicked: the TAB kind writes the visible columns.
+// The save button of the tools toolbar, clicked: the TAB kind writes the visible columns. The
+// status bar names the file through the escape: its name's terminal controls, line feed and
+// right-to-left override each by its reference, on one line.
 TEST_F(Fenster, SpeichernknopfSchreibtDieGewählteArt)
 {
     Testordner dir;
@@ -577,12 +579,13 @@ TEST_F(Fenster, SpeichernknopfSchreibtDieGewählteArt)
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     f->GridKatavo->AuswahlAufheben();
-    Dienst().texte = {dir.filePath(U("flur.csv"))};
+    const QString stamm = QString::fromUtf16(u"fl\x1b]0;t\x07\n\x202eur");
+    Dienst().texte = {dir.filePath(stamm + U(".csv"))};
     Dienst().filterIndizes = {int(SpeichernArt::Tab)};
     Dienst().antworten = {Antwort::Ja};
     Klicken(f->Coolbar2->KnopfWidget(U("btnDbSpeichernUnter")));
-    EXPECT_EQ(f->Panel(2), U("Datei ") + PfadText(dir.filePath(U("flur"))) + U(".txt erzeugt   "));
-    const QByteArray text = Bytes(dir.filePath(U("flur.txt")));
+    EXPECT_EQ(f->Panel(2), U("Datei ") + PfadText(dir.path()) + U("/fl&#x1B;]0;t&#x7;&#xA;&#x202E;ur.txt erzeugt   "));
+    const QByteArray text = Bytes(dir.filePath(stamm + U(".txt")));
     EXPECT_TRUE(text.startsWith("checkdruck\t")) << text.left(60).constData();
     EXPECT_TRUE(text.endsWith("\r\nFalse\t\t12195700300411000200\tGem1957\t121957\t3\t411/2\t7\t8\t1259\t807\tAm Feld 8\t"
                               "Wohnbauflaeche=640\t107\t1\t1/1\t0001\tKoch, Eva\tgeb. Beispiel\tHauptstra\xDF" "e 71\t"

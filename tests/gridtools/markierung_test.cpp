@@ -1,6 +1,7 @@
 // The marking commands, the saved list and the parcel-list search on the fixture grids.
 #include "common/zitat.h"
 #include "common/global.h"
+#include "common/zitat.h"
 #include "gridhilfe.h"
 #include "gridtools/fkzliste.h"
 #include "gridtools/markierung.h"
@@ -305,10 +306,14 @@ TEST(FKZListe, FormatfehlerUndNichtsGefunden)
     Testordner dir;
     Lauf l;
     l.g->SetzeHäkchen(20, l.m(), true);
-    const FKZSuchergebnis e = FKZListeSuchen(l.u, Testdaten("/gridtools/formatfehler.lst"));
+    // under a name with a terminal's controls, a line feed and a right-to-left override: the
+    // box names the list through the escape
+    const QString fehlerhaft = dir.filePath(QString::fromUtf16(u"format\x1b]0;t\x07\n\x202e" u"fehler.lst"));
+    ASSERT_TRUE(QFile::copy(Testdaten("/gridtools/formatfehler.lst"), fehlerhaft));
+    const FKZSuchergebnis e = FKZListeSuchen(l.u, fehlerhaft);
     EXPECT_TRUE(e.formatfehler);
-    EXPECT_EQ(Dienst().LetzterText(), U("Bitte überprüfen Sie die Eingabedatei ") + PfadText(Testdaten("/gridtools/formatfehler.lst")) +
-                                        U("! Formatfehler?!   "));
+    EXPECT_EQ(Dienst().LetzterText(), U("Bitte überprüfen Sie die Eingabedatei ") + PfadText(dir.path()) +
+                                        U("/format&#x1B;]0;t&#x7;&#xA;&#x202E;fehler.lst! Formatfehler?!   "));
     // The markers of the lines before stay, nothing is selected, the old markers are gone.
     EXPECT_EQ(l.Marker().size(), 3);
     EXPECT_EQ(l.g->AnzahlAusgewählt(), 0);

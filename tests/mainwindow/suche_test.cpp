@@ -1,7 +1,10 @@
 #include "common/datagrid.h"
 #include "common/meldung.h"
+#include "common/dialognamen.h"
+#include "mainwindow/gemflurliste.h"
 #include "mainwindow/spalten.h"
 #include "mainwindow/suche.h"
+#include "support/rohnamen.h"
 #include "support/testhilfe.h"
 
 #include <QComboBox>
@@ -351,6 +354,40 @@ TEST(SuchPanel, KästchenUndEnter)
     EXPECT_EQ(p.KatavoSuchbegriff->selectedText(), "00012/003");
     EXPECT_EQ(status, "3 Zeile(n) selektiert  ");
     EXPECT_EQ(z.GefundeneZeile, 2);  // 00007/000 sorts first
+}
+
+// A delivery's Gemarkung names that no list would show as themselves: the Gemarkung box's
+// list draws each pair through the escape, one line high as a plain one, and the pair the
+// user picks puts the very name into the box's field.
+TEST(SuchPanel, GemarkungslisteZeigtNamenEscapt)
+{
+    DataGrid g;
+    GridSpaltenAnlegen(g, DateiTypWLDGE);
+    const auto& fälle = FeindlicheNamen();
+    for (const FeindlicherName& f : fälle) {
+        const int r = g.ZeileHinzufügen();
+        g.SetzeZelle(r, "Gemarkung", f.roh);
+        g.SetzeZelle(r, "Flur", "003");
+    }
+    g.SetzeSperre(false);
+    SuchZustand z;
+    SuchPanel p(&g, &z);
+    QComboBox* box = p.KatavoSuchbegriffGemarkung;
+    BoxGemFlurFüllen(g, box);
+    ASSERT_EQ(box->count(), int(fälle.size()));
+    box->addItem("Nord, 003");
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(box->view()->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    const int höhe = box->view()->sizeHintForIndex(box->model()->index(box->count() - 1, 0)).height();
+    for (const FeindlicherName& f : fälle) {
+        const int i = box->findText(f.roh + ", 003");
+        ASSERT_GE(i, 0) << qPrintable(f.gezeigt);
+        EXPECT_EQ(delegat->Gezeigt(box->model()->index(i, 0)), f.gezeigt + ", 003");
+        EXPECT_EQ(box->view()->sizeHintForIndex(box->model()->index(i, 0)).height(), höhe) << qPrintable(f.gezeigt);
+        box->setCurrentIndex(i);
+        p.KatavoSuchbegriffGemarkung_Click();
+        EXPECT_EQ(box->currentText(), f.roh);
+    }
 }
 
 // Enter in the term box, typed for real into a shown panel: the grid scrolls so that three

@@ -2,7 +2,8 @@
 // answers does not grow with their number or depend on their order, an answer without a
 // result shows "GetFeatureInfo ohne Ergebnis...", the copies of the "save information
 // requests" box are written for the pages they are for, the caption names the services, the
-// window stays on the screen, and an honest answer keeps its accents.
+// window stays on the screen, an honest answer keeps its accents, and the question before a
+// file is replaced names it through the escape.
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -310,3 +311,21 @@ TEST(InfoFenster, EhrlicheAkzenteBleiben)
 }
 
 }  // namespace
+
+// "Speichern unter" on a file that is there, its name with a terminal's controls, a line feed
+// and a right-to-left override: the question names it through the escape, and No leaves it.
+TEST(InfoFenster, ErsetzenFrageNenntDieDateiEscapt)
+{
+    Testordner dir;
+    const QString datei = dir.filePath(QString::fromUtf16(u"in\x1b]0;t\x07\n\x202e" u"fo.html"));
+    Anlegen(datei, "alt");
+    FormWebBrowser w;
+    w.SeiteSetzen(QStringLiteral("<p>x</p>"), 1);
+    Dienst().einträge.clear();
+    Dienst().texte = {datei};
+    Dienst().filterIndizes = {1};
+    Dienst().antworten = {Antwort::Nein};
+    w.Coolbar1_ButtonClick(QStringLiteral("WebSpeichernUnter"));
+    EXPECT_EQ(Dienst().LetzterText(), QStringLiteral("Datei \"in&#x1B;]0;t&#x7;&#xA;&#x202E;fo.html\" ersetzen?   "));
+    EXPECT_EQ(Bytes(datei), QByteArray("alt"));
+}

@@ -946,6 +946,20 @@ TEST_F(TessaroStart, TessaroNachDemSchließenBautDieNeueZeile)
     }
 }
 
+// A delivery's Gemarkung name in the map's title goes through the escape: a terminal's
+// controls, a line feed and a right-to-left override ("dlef" would read "feld") stand there as
+// their references, the title one line, the rest of it in its order.
+TEST_F(TessaroStart, DerTitelZeigtDenGemarkungsnamenEscapt)
+{
+    Starten(GelieferteStartansicht());
+    DataGrid& g = *h->GridKatavo;
+    ZweiteZeile(g);
+    g.SetzeZelle(1, "Gemarkung", QString::fromUtf16(u"Nord\x1b[31m\x07\x202e" u"dlef\nNeu&Alt"));
+    FormMap* f = ErsteZeileZurKarte();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), "WMS-GetMap Gemarkung: Nord&#x1B;[31m&#x7;&#x202E;dlef&#xA;Neu&amp;Alt, Flur: 7");
+}
+
 // The map builds its first picture once per load, at the first showing after it: shown again
 // without a load (minimised and restored from the task bar, or hidden and shown) it starts no
 // build, before and after a close and a new load by "Tessaro", which builds once.

@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "map/kartenzustand.h"
 #include "common/zahl.h"
+#include "common/zitat.h"
 #include "map/web/webkarte.h"
 #include "support/mapserver.h"
 #include "support/testhilfe.h"
@@ -46,7 +47,9 @@ protected:
         konfig = MapServerKonfigSchreiben(p + "/ms.conf", p + "/t.map");
         server = std::make_unique<TestServer>([this](const TestAnfrage& a, TestVerbindung& v) { Antworten(a, v); });
         basis = QString::fromStdString(server->Basis());
-        arbeit = o + QStringLiteral("/arbeit/");
+        // a working folder whose name holds a terminal's controls, a line feed and a
+        // right-to-left override: the request log names its files through the escape
+        arbeit = o + QString::fromUtf16(u"/ar\x1b]0;t\x07\n\x202e" u"beit/");
         QDir().mkpath(arbeit);
 
         EPSG = QStringLiteral("25833");
@@ -210,7 +213,7 @@ TEST_F(WebLaden, DreiEbenenLoginCacheUndNeuzeichnen)
     // The request log: two lines per level, the newest first (level 3's name line on top).
     const QStringList log = QString::fromLatin1(Bytes(arbeit + "_MAP-Anfrage.prn")).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(log.size(), 6);
-    EXPECT_TRUE(log[0].contains(QStringLiteral("3.Ebene: Name: ")));
+    EXPECT_TRUE(log[0].contains(QStringLiteral("3.Ebene: Name: ") + PfadText(arbeit))) << log[0].toStdString();
     EXPECT_TRUE(log[1].contains(QStringLiteral("3.Ebene: URL: ")));
     EXPECT_TRUE(log[5].contains(QStringLiteral("1.Ebene: URL: ")));
 
@@ -261,7 +264,9 @@ TEST_F(WebLaden, FehlerMeldungenUndKeinAlterBildinhalt)
 TEST_F(WebLaden, ZeitlimitAbschnittOhneLaengeHtmlUndFehlenderZugang)
 {
     WebDienstlisteSpeicher liste;
-    liste.dienste = {Dienst("E1", "/langsam"), Dienst("E2", "/abgeschnittenOhneLaenge"), Dienst("E3", "/html")};
+    // the first one's name with a terminal's controls, a line feed and a right-to-left override
+    liste.dienste = {Dienst(QString::fromUtf16(u"E1\x1b]0;t\x07\n\x202e"), "/langsam"), Dienst("E2", "/abgeschnittenOhneLaenge"),
+                     Dienst("E3", "/html")};
     liste.dienste[0].zugang = true;
     liste.dienste[0].zugangKey = QStringLiteral("fehlt");
     // The fixture's limit, which the honest answers meet: the slow one runs into it.
@@ -270,7 +275,7 @@ TEST_F(WebLaden, ZeitlimitAbschnittOhneLaengeHtmlUndFehlenderZugang)
     const QStringList t = Titel();
     ASSERT_EQ(t.size(), 4) << t.join("|").toStdString();
     EXPECT_EQ(t[0], QStringLiteral("WMS-Service"));
-    EXPECT_EQ(::Dienst().einträge[0].text, U("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: E1"));
+    EXPECT_EQ(::Dienst().einträge[0].text, U("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: E1&#x1B;]0;t&#x7;&#xA;&#x202E;"));
     EXPECT_EQ(t[1], QStringLiteral("Ebene: 1, Fehler beim Download"));
     EXPECT_EQ(t[2], QStringLiteral("Ebene: 2, Fehler beim Download"));
     EXPECT_EQ(t[3], U("Ebene: 3, Err: \"XML-Rückantwort\""));

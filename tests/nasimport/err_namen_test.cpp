@@ -24,7 +24,8 @@ class ErrNamen : public Lieferordner
 // "Dvořák.xml", "Dvo?ák.xml" and "Dvo&#x159;ák.xml" (the reference's text as a name), each a
 // delivery that the run refuses (a point of four values): three logs, each naming its delivery
 // in its own bytes, "ř" by its reference, "á" by its Windows-1252 byte, the text "&#x159;"
-// with its "&" escaped.
+// with its "&" escaped; a name with a terminal's controls, a line feed and a right-to-left
+// override by their references, the log's line whole.
 TEST_F(ErrNamen, EachDeliverysNameIsItsOwnTextInTheLog)
 {
     QByteArray text = Lesen(Quellordner("/samples/bestandsdatenauszug.xml"));
@@ -39,6 +40,8 @@ TEST_F(ErrNamen, EachDeliverysNameIsItsOwnTextInTheLog)
         {"Dvořák", "Dvo&#x159;\xE1k"},
         {"Dvo?ák", "Dvo?\xE1k"},
         {"Dvo&#x159;ák", "Dvo&amp;#x159;\xE1k"},
+        // a terminal's controls, a line feed and a right-to-left override: one line
+        {"Dvo\x1b]0;t\x07\n\xe2\x80\xae" "kar", "Dvo&#x1B;]0;t&#x7;&#xA;&#x202E;kar"},
     };
     for (const auto& f : fälle) {
         SCOPED_TRACE(f.stamm);

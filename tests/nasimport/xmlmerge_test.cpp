@@ -2,6 +2,7 @@
 // view of them, and what happens to bad input.
 #include "common/zitat.h"
 #include "nastools_hilfe.h"
+#include "common/zitat.h"
 #include "support/testordner.h"
 
 #include <sys/stat.h>
@@ -117,18 +118,22 @@ TEST(XMLMerge, FehlerLassenEingabenUndAlteAusgabeStehen)
 TEST(XMLIDPrüfung, WiederholteIdsInDieFehlerliste)
 {
     Umgebung u;
-    const QString ein = Kopie(u.daten, "wiederholt.xml", "Wiederholt.XML");
+    // a name with a terminal's controls, a line feed and a right-to-left override: the log
+    // names the output through the escape
+    const QString stamm = QString::fromUtf16(u"Wieder\x1b]0;t\x07\n\x202eholt");
+    const QString ein = Kopie(u.daten, "wiederholt.xml", stamm + ".XML");
     const Ergebnis e = XMLIDPrüfung(ein, u.arbeit.path(), u.r);
     ASSERT_TRUE(e.ok) << e.fehler.toStdString();
     EXPECT_EQ(e.wiederholungen, 3);
-    EXPECT_EQ(e.ausgabe, u.daten.path() + "/Wiederholt_Prüfung.xml");
+    EXPECT_EQ(e.ausgabe, u.daten.path() + "/" + stamm + "_Prüfung.xml");
     EXPECT_EQ(e.fehlerliste, e.ausgabe + ".err");
     EXPECT_EQ(Lesen(e.ausgabe), Lesen(Fixture("erwartet_pruefung.xml")));
     EXPECT_EQ(Lesen(e.fehlerliste), Lesen(Fixture("erwartet_pruefung.err")));
     EXPECT_EQ(Lesen(ein), Lesen(Fixture("wiederholt.xml")));
     EXPECT_TRUE(Wohlgeformt(e.ausgabe));
     EXPECT_TRUE(u.Geloggt(", XML-Prüfung: ID: DEBBP0000000000a' mehrfach vorgefunden"));
-    EXPECT_TRUE(u.Geloggt(", XML-Datei auf ID-Fehler geprüft und 3 Fehler gefunden! Export nach " + PfadText(e.ausgabe) + " ..."));
+    EXPECT_TRUE(u.Geloggt(", XML-Datei auf ID-Fehler geprüft und 3 Fehler gefunden! Export nach " + PfadText(u.daten.path()) +
+                          "/Wieder&#x1B;]0;t&#x7;&#xA;&#x202E;holt_Prüfung.xml ..."));
     EXPECT_TRUE(u.ArbeitLeer());
 }
 

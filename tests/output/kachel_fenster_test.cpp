@@ -2,6 +2,8 @@
 // table, and the three ways of editing the selection, with the marks on the pan picture.
 #include "common/zitat.h"
 #include "output/FormMapsLoad.h"
+#include "common/dialognamen.h"
+#include "common/zitat.h"
 #include "output/kachel_hilfe.h"
 #include "output/kachel_tabelle.h"
 #include "support/echte_fragen.h"
@@ -10,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -151,23 +154,33 @@ TEST_F(KachelFenster, VorgabenUndRegelnDerBoxen)
 }
 
 // The services and their layers are words of the service list: the box of services, the
-// list of layers and the window's title show them escaped, the escape's "&", a backslash, a
-// terminal's controls, a line feed and a right-to-left override each by its reference, and
-// the tiles are asked of the very layers chosen.
+// list of layers and the window's title show them escaped, as the label shows the target
+// folder, the escape's "&", a backslash, a terminal's controls, a line feed and a
+// right-to-left override each by its reference, and the tiles are asked of the very layers
+// chosen.
 TEST_F(KachelFenster, DienstUndEbenenEscaptGezeigt)
 {
     const QString name = QString::fromUtf16(u"D&i\\e\x1b]0;t\x07\n\x202en");
     const QString gezeigt = QStringLiteral("D&amp;i\\e&#x1B;]0;t&#x7;&#xA;&#x202E;n");
+    // the target folder's name so too: the label names it through the escape
+    const QString ziel = ordner.path() + QString::fromUtf16(u"/z\x1b]0;t\x07\n\x202eiel/");
+    ASSERT_TRUE(QDir().mkpath(ziel));
+    tempArbeitsverzeichnis = ziel;
     GridWebService().SetzeZelle(1, QStringLiteral("Web-Service"), name);
-    GridWebService().SetzeZelle(1, QStringLiteral("Layer"), QString::fromUtf16(u"a~Titel A}{r&\x1b~R\x202e"));
+    GridWebService().SetzeZelle(1, QStringLiteral("Layer"), QString::fromUtf16(u"a~Titel A}{r&\x1b~R\x07\n\x202e"));
     fenster = std::make_unique<FormMapsLoad>(karte);
     fenster->Form_Load();
     EXPECT_EQ(fenster->comboDienst->itemText(0), gezeigt);
+    EXPECT_EQ(fenster->lblMapsLoadXMLZielOrdner->text(),
+              U("Anfragen speichern unter: ") + PfadText(ordner.path()) + U("/z&#x1B;]0;t&#x7;&#xA;&#x202E;iel/"));
     ASSERT_EQ(fenster->ListDienst->count(), 2);
-    // drawn escaped: wider than the raw text would be
+    // drawn escaped, one line as high as a plain layer's
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(fenster->ListDienst->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
     const QModelIndex ebene = fenster->ListDienst->model()->index(1, 0);
-    const QSize roh = QFontMetrics(fenster->ListDienst->font()).size(0, QString::fromUtf16(u"r&\x1b; R\x202e"));
-    EXPECT_GT(fenster->ListDienst->sizeHintForIndex(ebene).width(), roh.width());
+    EXPECT_EQ(delegat->Gezeigt(ebene), QStringLiteral("r&amp;&#x1B;; R&#x7;&#xA;&#x202E;"));
+    EXPECT_EQ(fenster->ListDienst->sizeHintForIndex(ebene).height(),
+              fenster->ListDienst->sizeHintForIndex(fenster->ListDienst->model()->index(0, 0)).height());
     EXPECT_EQ(KachelLayerListe, QString::fromUtf16(u"r&\x1b"));
     Berechnen();
     EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Map-Kacheln ") + gezeigt + QStringLiteral(" - M 1:960 - 256pix x 256pix"));

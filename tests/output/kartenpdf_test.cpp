@@ -4,6 +4,7 @@
 #include "kartendruckhilfe.h"
 #include "nachweishilfe.h"
 #include "output/kartenpdf.h"
+#include "common/zitat.h"
 
 #include <QFile>
 #include <QLabel>
@@ -221,18 +222,21 @@ TEST(FormPDF, FelderUndAbbruch)
     u.druck.comboMapFormat = U("A4 quer");
     u.druck.comboMapFormat_Click();
     PDFObjekt = U("Objekt X");
-    PDFDatei = u.Pfad(U("Tessaro_1.pdf"));
+    // a target whose name holds a terminal's controls, a line feed, a right-to-left override
+    // and the escape's "&": the label names it through the escape
+    PDFDatei = u.Pfad(QString::fromUtf16(u"T\x1b]0;t\x07\n\x202e" u"fdp&1.pdf"));
     PDFMaßstab = U("1:500");
     PDFAuftragsnummer = U("alt");
     FormPDF f(u.druck);
     EXPECT_EQ(f.windowTitle(), U("PDF-Drucken"));
     EXPECT_EQ(f.txtObjekt->text(), U("Objekt X"));
     EXPECT_EQ(f.lblFormat->text(), U("A4 quer"));
-    EXPECT_EQ(f.lblSpeichernUnter->text(), PfadText(PDFDatei));
+    EXPECT_EQ(f.lblSpeichernUnter->text(), PfadText(u.Pfad(QString())) + U("T&#x1B;]0;t&#x7;&#xA;&#x202E;fdp&amp;1.pdf"));
     EXPECT_EQ(f.lblMaßstab->text(), U("1:500"));
     EXPECT_TRUE(PDFAuftragsnummer.isEmpty());   // the empty order number of a new dialog
     f.cmdAbbruch->click();
     EXPECT_FALSE(QFile::exists(PDFDatei));
+    PDFDatei = u.Pfad(U("Tessaro_1.pdf"));
 
     FormPDF g(u.druck);
     g.txtANR->setText(U("A-17"));

@@ -761,7 +761,7 @@ struct EigenerDienst
 // A point database whose tables and columns have names no list would show as themselves (a
 // terminal's controls, a line feed, a right-to-left override, the escape's "&", a backslash):
 // the table box and the label box draw them through the escape, one line high, and the table
-// the user steps to there is the very table the grid shows.
+// the user steps to there is the very table the grid shows, which draws such values escaped.
 TEST_F(FormQGISTest, TabellenUndSpaltenZeigenIhreNamenEscapt)
 {
     const auto& fälle = FeindlicheNamen();
@@ -776,7 +776,7 @@ TEST_F(FormQGISTest, TabellenUndSpaltenZeigenIhreNamenEscapt)
     for (const Fall& f : fälle) {
         sql += QStringLiteral("CREATE TABLE \"%1\"(rev_pnr TEXT, lfdNr_rev_pnr INTEGER%2);").arg(f.roh, spaltenSql);
         for (int r = 0; r < zeilen; ++r)
-            sql += QStringLiteral("INSERT INTO \"%1\"(rev_pnr, lfdNr_rev_pnr) VALUES ('%2', 1);").arg(f.roh).arg(r + 1);
+            sql += QStringLiteral("INSERT INTO \"%1\"(rev_pnr, lfdNr_rev_pnr, \"%1\") VALUES ('%2', 1, '%1');").arg(f.roh).arg(r + 1);
         ++zeilen;
     }
     Sqlite(db, sql);
@@ -814,6 +814,15 @@ TEST_F(FormQGISTest, TabellenUndSpaltenZeigenIhreNamenEscapt)
         EXPECT_EQ(box->view()->sizeHintForIndex(box->model()->index(k, 0)).height(), höhe) << qPrintable(fall.gezeigt);
         EXPECT_EQ(f->GridQGIS->rowCount(), i + 1) << qPrintable(fall.gezeigt);
         EXPECT_EQ(f->grid_Beschriftung->text(), QStringLiteral("Tabelle: ") + fall.gezeigt);
+        // the grid draws the value of the table's column of its own name so too, and keeps it
+        const auto* zellen = dynamic_cast<const NamenDelegat*>(f->GridQGIS->itemDelegate());
+        ASSERT_NE(zellen, nullptr);
+        int c = 0;
+        while (c < f->GridQGIS->columnCount() && f->GridQGIS->horizontalHeaderItem(c)->text() != fall.roh)
+            ++c;
+        ASSERT_LT(c, f->GridQGIS->columnCount()) << qPrintable(fall.gezeigt);
+        EXPECT_EQ(f->GridQGIS->item(0, c)->text(), fall.roh);
+        EXPECT_EQ(zellen->Gezeigt(f->GridQGIS->model()->index(0, c)), fall.gezeigt);
     }
     EXPECT_EQ(gesehen, 4);
     EXPECT_TRUE(gemeldet.isEmpty()) << qPrintable(SatzText(gemeldet.join(QLatin1Char('|')), 4000));

@@ -193,10 +193,18 @@ TEST(EbenenFenster, Schnellauswahl)
     EXPECT_EQ(Bytes(u.schnellwahl), "Letzte:Dienst C;Dienst A\r\nNeu:Dienst C;Dienst A\r\n");
     EXPECT_EQ(QDir(u.d.path()).entryList({"ALKIS_WMSDienstErweitert.dat_*.dat"}).size(), 1);
     EXPECT_EQ(w.gridAuswahlDienste->ZeilenAnzahl(), 0);
-    // A name with the escape's introducer and a control is said escaped.
-    Dienst().texte.push_back(U("A&B\x1b"));
+    // A name with the escape's introducer and a terminal's controls is said escaped, added,
+    // replaced and deleted.
+    Dienst().texte.push_back(U("A&B\x1b[31m\x07"));
     w.cmbVorlageWMSDienstAdd_Click();
-    EXPECT_TRUE(Gemeldet(U("Schnellauswahl WMS-Dienst mit \"A&amp;B&#x1B;\" erweitert!")));
+    EXPECT_TRUE(Gemeldet(U("Schnellauswahl WMS-Dienst mit \"A&amp;B&#x1B;[31m&#x7;\" erweitert!")));
+    w.cmbVorlageWMSDienstVorlage->setCurrentIndex(w.cmbVorlageWMSDienstVorlage->findText(U("A&B\x1b[31m\x07")));
+    ASSERT_EQ(w.cmbVorlageWMSDienstVorlage->currentText(), U("A&B\x1b[31m\x07"));
+    w.cmbVorlageWMSDienstRefresch_Click();
+    EXPECT_EQ(Dienst().LetzterText(), U("Schnellauswahl WMS-Dienst \"A&amp;B&#x1B;[31m&#x7;\" aktualisiert!   "));
+    Dienst().antworten.push_back(Antwort::Ja);
+    w.cmbVorlageWMSDienstDel_Click();
+    EXPECT_EQ(Dienst().LetzterText(), U("Schnellauswahl WMS-Dienst: \"A&amp;B&#x1B;[31m&#x7;\" gelöscht!   "));
 }
 
 TEST(EbenenFenster, FehlendeListeEntladenUndLayout)

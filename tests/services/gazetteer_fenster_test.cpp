@@ -4,6 +4,7 @@
 #include "services/gazetteer_fakekarte.h"
 #include "services/gazetteer_server.h"
 
+#include "common/dialognamen.h"
 #include "common/steuerelemente.h"
 
 #include <QCheckBox>
@@ -268,4 +269,29 @@ TEST_F(Fenster, SucheSchreibtUnterDemEigenenProzessUndLässtAndereStehen)
                                        U(".xml")))
             << eigene[k].toStdString();
     EXPECT_TRUE(Dienst().einträge.empty()) << Dienst().LetzterText().toStdString();
+}
+
+// A Gemarkung name of the answer with a terminal's controls, a line feed and a right-to-left
+// override ("dlef" would read "feld"): the hit list draws the hit through the escape, one line
+// as high as a plain hit, and the answer's table its cell.
+TEST_F(Fenster, DieTrefferlisteZeigtNamenEscapt)
+{
+    f->TabStripSuche->setCurrentIndex(1);
+    f->txtFKZ->setText(QStringLiteral("FEIND"));
+    f->cmdSuchen->click();
+    ASSERT_EQ(f->listSucheNach->count(), 1);
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(f->listSucheNach->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    const QModelIndex treffer = f->listSucheNach->model()->index(0, 0);
+    EXPECT_EQ(delegat->Gezeigt(treffer), U("Gemarkung: Nord&#x1B;[31m&#x7;&#x202E;dlef&#xA;Neu&amp;Alt, Gemeinde: Potsdam"));
+    const int höhe = f->listSucheNach->sizeHintForIndex(treffer).height();
+    f->listSucheNach->item(0)->setText(U("Gemarkung: Bornim, Gemeinde: Potsdam"));
+    EXPECT_EQ(f->listSucheNach->sizeHintForIndex(treffer).height(), höhe);
+    // the answer's table beside the list draws the name so too, and keeps it
+    const auto* zellen = dynamic_cast<const NamenDelegat*>(f->GridDAO->itemDelegate());
+    ASSERT_NE(zellen, nullptr);
+    const QList<QTableWidgetItem*> name =
+        f->GridDAO->findItems(U("Nord\x1b[31m\x07\u202e" "dlef\nNeu&Alt"), Qt::MatchExactly);
+    ASSERT_EQ(name.size(), 1);
+    EXPECT_EQ(zellen->Gezeigt(f->GridDAO->indexFromItem(name[0])), U("Nord&#x1B;[31m&#x7;&#x202E;dlef&#xA;Neu&amp;Alt"));
 }

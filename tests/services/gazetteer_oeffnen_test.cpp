@@ -3,6 +3,8 @@
 // frame and write "<list>.csv".
 #include "common/zitat.h"
 #include "services/gazetteer_server.h"
+#include "common/dialognamen.h"
+#include "common/zitat.h"
 #include "services/FormMapsSuche.h"
 #include "services/ortssuche_anbindung.h"
 #include "map/fenster/FormMap.h"
@@ -16,17 +18,40 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 
-TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
+namespace {
+
+// A started main window whose open command knows the parcel lists, on the loopback gazetteer.
+class GazetteerÖffnen : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        SchalterZurücksetzen();
+        OrtssucheAnbinden();
+        fenster = std::make_unique<FormDatenbank>();
+        OhneWirkungNachAußen(*fenster);
+        ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
+        EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
+    }
+    void TearDown() override
+    {
+        fenster.reset();
+        delete FormMapsSucheInstanz();
+        OrtssucheÖffnen = nullptr;
+        OrtssucheStartsuche = nullptr;
+        SchalterZurücksetzen();
+    }
     GazetteerUmgebung g;
-    SchalterZurücksetzen();
-    OrtssucheAnbinden();
     Programmordner p;
-    auto fenster = std::make_unique<FormDatenbank>();
-    OhneWirkungNachAußen(*fenster);
-    ASSERT_TRUE(fenster->Form_Load(p.Umgebung()).ok) << Texte().join("|").toStdString();
-    EinstellungenAnhängen(p.pfad, QStringLiteral("GazetteerBasisadresse = ") + QString::fromStdString(g.server.Basis()));
+    std::unique_ptr<FormDatenbank> fenster;
+};
+
+}  // namespace
+
+TEST_F(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
+{
     EXPECT_EQ(ÖffnenFilter().value(5), QStringLiteral("FKZ (*.fkz)"));
     EXPECT_TRUE(ÖffnenVerfügbar(6));
 
@@ -76,9 +101,35 @@ TEST(GazetteerÖffnen, DialogDroppedAndCommandLineLists)
     ALBDatenLaden_Click(*fenster);
     EXPECT_EQ(Bytes(liste + ".csv"), Bytes(GazetteerFixtur("liste_lf.fkz.csv.golden")));
 
-    fenster.reset();
-    delete FormMapsSucheInstanz();
-    OrtssucheÖffnen = nullptr;
-    OrtssucheStartsuche = nullptr;
-    SchalterZurücksetzen();
+}
+
+// A list's parcel key with a terminal's controls and the escape's "&": the wait frame's label
+// names it through the escape while its line runs (seen at the next line's box), and the key
+// asked for is the list's own. The last line's hits, a Gemarkung name with controls, a line
+// feed and a right-to-left override, stand in the search window's hit list through the escape,
+// and the box at the end names the list's result file so.
+TEST_F(GazetteerÖffnen, DerWartetextZeigtDasKennzeichenEscapt)
+{
+    // the list's own name with them too, and a line feed and a right-to-left override
+    const QString liste = g.ordner.filePath(QString::fromUtf16(u"auf\x1b]0;t\x07\n\x202e" u"gart.fkz"));
+    Anlegen(liste, "A-1;12192700\x1b[31m\x07&x\r\nkaputt\r\nB-2;FEIND\r\n");
+    QStringList beimKasten;   // the label's text at each box
+    DienstLeeren();
+    Dienst().protokoll = [&](const QString&) { beimKasten << fenster->LabelBitteWarten->text(); };
+    fenster->CommonDialog1DateiName = liste;
+    ALBDatenLaden_Click(*fenster);
+    Dienst().protokoll = nullptr;
+    EXPECT_EQ(Dienst().LetzterText(), U("3 Gazetteer-Anfragen in Datei: \"") + PfadText(g.ordner.path()) +
+                                          U("/auf&#x1B;]0;t&#x7;&#xA;&#x202E;gart.fkz.csv\" gespeichert!   "));
+    EXPECT_TRUE(beimKasten.contains(U(" 0% erledigt, FKZ: 12192700&#x1B;[31m&#x7;&amp;x"))) << beimKasten.join(" | ").toStdString();
+    ASSERT_FALSE(g.Suchanfragen().empty());
+    EXPECT_EQ(Parameter(g.Suchanfragen().front(), "Filter"), U("12192700\x1b[31m\x07&x"));
+    QListWidget* treffer = FormMapsSucheInstanz()->listSucheNach;
+    ASSERT_EQ(treffer->count(), 1);
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(treffer->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    const QString gezeigt = delegat->Gezeigt(treffer->model()->index(0, 0));
+    EXPECT_TRUE(gezeigt.startsWith(U("Gemarkung: Nord&#x1B;[31m&#x7;&#x202E;dlef&#xA;Neu&amp;Alt, Gemeinde: ")))
+        << gezeigt.toStdString();
+
 }

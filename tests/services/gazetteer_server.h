@@ -98,6 +98,12 @@ private:
                 return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/flurstueck_csv.xml\"/>"
                                                "</Feature></FeatureCollection>"),
                                  "text/xml");
+            // A Gemarkung whose name holds a terminal's controls, a line feed and a
+            // right-to-left override.
+            if (filter == QLatin1String("FEIND"))
+                return v.Antwort(200, mitBasis("<FeatureCollection><Feature type=\"Gemarkung\" count=\"1\"><SearchResponse "
+                                               "url=\"{BASIS}/dok/gemarkung_feind.xml\"/></Feature></FeatureCollection>"),
+                                 "text/xml");
             // Only a result document that is not XML.
             if (filter == QLatin1String("NURKAPUTT"))
                 return v.Antwort(200, mitBasis("<FeatureCollection><Feature><SearchResponse url=\"{BASIS}/dok/kaputt.xml\"/>"

@@ -2,6 +2,7 @@
 // format check, the layer panel, opening a text list, the manual request, and the map's
 // "btnMapService" hand-over.
 #include "common/datagrid.h"
+#include "common/dialognamen.h"
 #include "common/codepage.h"
 #include "common/global.h"
 #include "common/verwuerfeln.h"
@@ -10,6 +11,7 @@
 #include "common/dienste/dienstliste.h"
 #include "services/FormWebService.h"
 #include "support/echte_fragen.h"
+#include "support/rohnamen.h"
 #include "services/webservice_liste.h"
 #include "support/testhilfe.h"
 #include "support/testserver.h"
@@ -399,6 +401,44 @@ TEST(KatalogFenster, LayerPanelSpeichertDieListe)
     DataGrid zurück;
     ASSERT_TRUE(zurück.DateiLaden(w.liste));
     EXPECT_EQ(zurück.Zelle(r, QStringLiteral("LayerAuswahl")), QStringLiteral("false,true,false"));
+}
+
+// Layer titles of a service's answer that no list would show as themselves: the panel's
+// list draws each through the escape, one line high as a plain title; the layer the user
+// clicks there is the very one saved, the titles kept as they are.
+TEST(KatalogFenster, LayerPanelZeigtTitelEscaptUndSpeichertDenGeklickten)
+{
+    Fenster w;
+    const auto& fälle = FeindlicheNamen();
+    QStringList layer;
+    for (size_t i = 0; i < fälle.size(); ++i)
+        layer << QStringLiteral("l%1~").arg(i) + fälle[i].roh;
+    layer << QStringLiteral("p~Plan");
+    const int r = w.Zeile(QStringLiteral("Karte"));
+    w.g().SetzeZelle(r, QStringLiteral("Layer"), layer.join(QStringLiteral("}{")));
+    w.g().SetzeZelle(r, QStringLiteral("LayerAuswahl"), QStringLiteral("false,false,false,false,false"));
+    w.g().SetzeAktuelleZeile(r);
+    w.f->show();
+    w.f->Knopf(QStringLiteral("btnLayerAnzeigen"))->setChecked(true);
+    w.f->Coolbar2_ButtonClick(QStringLiteral("btnLayerAnzeigen"));
+    QListWidget* liste = w.f->ListDienst;
+    ASSERT_EQ(liste->count(), 5);
+    const auto* delegat = dynamic_cast<const NamenDelegat*>(liste->itemDelegate());
+    ASSERT_NE(delegat, nullptr);
+    const int höhe = liste->sizeHintForIndex(liste->model()->index(4, 0)).height();
+    for (int i = 0; i < 4; ++i) {
+        const QModelIndex eintrag = liste->model()->index(i, 0);
+        EXPECT_EQ(delegat->Gezeigt(eintrag), fälle[size_t(i)].gezeigt);
+        EXPECT_EQ(liste->sizeHintForIndex(eintrag).height(), höhe) << qPrintable(fälle[size_t(i)].gezeigt);
+    }
+    const QModelIndex foto = liste->model()->index(2, 0);
+    liste->scrollTo(foto);
+    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(foto).center());
+    w.f->cmdListDienstÜbernehmen_Click();
+    DataGrid zurück;
+    ASSERT_TRUE(zurück.DateiLaden(w.liste));
+    EXPECT_EQ(zurück.Zelle(r, QStringLiteral("LayerAuswahl")), QStringLiteral("false,false,true,false,false"));
+    EXPECT_EQ(zurück.Zelle(r, QStringLiteral("Layer")), layer.join(QStringLiteral("}{")));
 }
 
 TEST(KatalogFenster, TextlisteÖffnenUndAnfügen)

@@ -10,6 +10,7 @@
 #include "map/fenster/kartenanbindungen.h"
 #include "map/info/infoklick.h"
 #include "map/karte/startablauf.h"
+#include "common/anzeigetext.h"
 #include "common/klartext.h"
 #include "common/steuerelemente.h"
 
@@ -477,7 +478,7 @@ FormMap::FormMap(QWidget* eltern) : QMainWindow(eltern)
     aufbau.Minimiert = [this] { return isMinimized(); };
     aufbau.BitteWarten = [this](bool zeigen, const QString& t) { BitteWarten(zeigen, t); };
     aufbau.Demo = [this] { return chkDemoKatavo->isChecked(); };
-    aufbau.TitelSetzen = [this](const QString& t) { setWindowTitle(t); };
+    aufbau.TitelSetzen = [this](const QString& t) { ::TitelSetzen(this, t); };
     aufbau.OrtsarchivFreigeben = [this] { Knopf(QStringLiteral("btnOrtssucheArchiv"))->setEnabled(true); };
     aufbau.VorDemAufbau = [this] { AufbauBeginnen(); };
     aufbau.Abschluss = [this] { AufbauAbschließen(); };

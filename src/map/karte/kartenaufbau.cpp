@@ -8,6 +8,7 @@
 #include "common/global.h"
 #include "common/meldung.h"
 #include "common/text.h"
+#include "common/zitat.h"
 #include "common/zahl.h"
 #include "geometry/bildkoord.h"
 #include "map/kartenzustand.h"
@@ -167,7 +168,7 @@ bool Kartenaufbau::Aufbauen()
     if (MapTitel.trimmed().isEmpty())
         MapTitel = QStringLiteral("Tessaro");
     else if (TitelSetzen)
-        TitelSetzen(QStringLiteral("WMS-GetMap ") + MapTitel);
+        TitelSetzen(QStringLiteral("WMS-GetMap ") + SatzText(MapTitel, kNamensLänge));   // a delivery's names
     DoEvents();
     if (Ebenen)
         Ebenen->QuellenangabeSetzen();
