@@ -262,13 +262,20 @@ QString ErsterPfad(const QStringList& pfade)
     return pfade.isEmpty() ? QString() : pfade.first();
 }
 
+// The program's own dialog rather than the desktop's: only it draws the names in its list,
+// sidebar and "Suchen in" box through the escape.
+void EigenerDialog(QFileDialog& d)
+{
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    DialogNamenEscapen(d);
+}
+
 // Under the list of an open dialog, a line that says of the folder shown whether it holds
 // files whose names are no text, which the list cannot show, and how to open them; it follows
 // the folder as the user goes elsewhere. The program's own dialog, since only it can say so.
 void OhneTextHinweisAnbringen(QFileDialog& d)
 {
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    DialogNamenEscapen(d);
+    EigenerDialog(d);
     auto* raster = qobject_cast<QGridLayout*>(d.layout());
     auto* modell = d.findChild<QFileSystemModel*>();
     if (!raster || !modell)
@@ -536,6 +543,7 @@ QString QtMeldungsDienst::DateiSpeichernMitFilter(const QString& titel, const QS
     // its folder with its name preselected. Selected as a name, a folder would turn the
     // dialog's accept button into "Öffnen" (it then enters the folder instead of saving).
     QFileDialog d(QApplication::activeWindow(), titel, vorschlag);
+    EigenerDialog(d);
     d.setNameFilters(filter);
     FilterVorwählen(d, filter, filterIndex);
     FileDialogDeutsch(d, QStringLiteral("Speichern"));
@@ -552,6 +560,7 @@ QString QtMeldungsDienst::DateiSpeichern(const QString& titel, const QString& vo
 {
     // Starts at the proposal as above.
     QFileDialog d(QApplication::activeWindow(), titel, vorschlag, filter);
+    EigenerDialog(d);
     FileDialogDeutsch(d, QStringLiteral("Speichern"));
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
@@ -561,6 +570,7 @@ QString QtMeldungsDienst::DateiSpeichern(const QString& titel, const QString& vo
 QString QtMeldungsDienst::OrdnerWählen(const QString& titel, const QString& ordner)
 {
     QFileDialog d(QApplication::activeWindow(), titel, ordner);
+    EigenerDialog(d);
     FileDialogDeutsch(d, QStringLiteral("Auswählen"));
     d.setFileMode(QFileDialog::Directory);
     d.setOption(QFileDialog::ShowDirsOnly, true);

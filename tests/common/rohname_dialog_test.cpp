@@ -3,6 +3,7 @@
 // them, and follows the folder the user goes to. The user is played with keys.
 #include "common/dialognamen.h"
 #include "common/meldungqt.h"
+#include "common/zitat.h"
 #include "support/rohnamen.h"
 #include "support/testhilfe.h"
 #include "support/testordner.h"
@@ -369,4 +370,75 @@ TEST_F(OhneTextImDialog, SeitenleisteUndSuchenInZeigenDenOrdnerEscapt)
     EXPECT_EQ(leiste, gezeigt);
     EXPECT_TRUE(suchenIn.endsWith(QLatin1Char('/') + gezeigt)) << qPrintable(suchenIn);
     EXPECT_EQ(suchenInOrdner, ordner);
+}
+
+// The save dialogs and the folder chooser draw names as the open dialog does: their list, the
+// sidebar and "Suchen in" show a folder and a file whose names hold "&", a line feed, a
+// terminal's controls and a right-to-left override through the escape; "Dateiname:" shows the
+// entry clicked in the list so too, and the dialog returns that very entry.
+TEST_F(OhneTextImDialog, SpeichernUndOrdnerwahlZeigenNamenEscapt)
+{
+    const char* roh = "a&b\x1b]0;t\x07\nz\xe2\x80\xae" "cba";
+    const QString ordner = Ordner(roh, {QByteArray(roh) + ".xml"});
+    ASSERT_TRUE(QDir().mkpath(ordner + QLatin1Char('/') + QString::fromUtf8(roh)));
+    const QString name = QString::fromUtf8(roh) + QStringLiteral(".xml");
+    const QStringList filter{QStringLiteral("Alle (*)")};
+    int index = 1;
+    const std::vector<std::pair<const char*, std::function<QString()>>> dialoge{
+        {"DateiSpeichernMitFilter",
+         [&] { return Meldungen().DateiSpeichernMitFilter(QStringLiteral("Speichern"), ordner, filter, &index); }},
+        {"DateiSpeichern", [&] { return Meldungen().DateiSpeichern(QStringLiteral("Speichern"), ordner, filter[0]); }},
+        {"OrdnerWählen", [&] { return Meldungen().OrdnerWählen(QStringLiteral("Ordner"), ordner); }},
+    };
+    for (const auto& [art, zeigen] : dialoge) {
+        SCOPED_TRACE(art);
+        const bool ordnerwahl = QByteArray(art) == "OrdnerWählen";
+        const QString klick = ordnerwahl ? QString::fromUtf8(roh) : name;
+        QStringList gezeigt;
+        QString leiste, suchenIn, feldText;
+        BeimDialog beim([&](QFileDialog* d) {
+            d->setSidebarUrls({QUrl::fromLocalFile(ordner)});
+            auto* liste = d->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            auto* seite = d->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+            auto* box = d->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+            auto* modell = d->findChild<QFileSystemModel*>();
+            ASSERT_TRUE(liste && seite && box && modell);
+            const QModelIndex wurzel = liste->rootIndex();
+            if (liste->model()->rowCount(wurzel) < (ordnerwahl ? 1 : 2)) {
+                QSignalSpy geladen(modell, &QFileSystemModel::directoryLoaded);
+                ASSERT_TRUE(geladen.wait(30000));
+            }
+            auto* delegat = dynamic_cast<NamenDelegat*>(liste->itemDelegate());
+            auto* seitenDelegat = dynamic_cast<NamenDelegat*>(seite->itemDelegate());
+            ASSERT_TRUE(delegat && seitenDelegat);
+            leiste = seitenDelegat->Gezeigt(seite->model()->index(0, 0));
+            suchenIn = KombiGezeigt(box);
+            auto* feld = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            feld->clearFocus();
+            for (int r = 0; r < liste->model()->rowCount(wurzel); ++r) {
+                const QModelIndex i = liste->model()->index(r, 0, wurzel);
+                gezeigt << delegat->Gezeigt(i);
+                if (i.data().toString() == klick) {
+                    liste->scrollTo(i);
+                    QTest::mouseClick(liste->viewport(), Qt::LeftButton, {}, liste->visualRect(i).center());
+                }
+            }
+            feldText = feld->text();
+            // the plain save dialog would ask before it replaces the file: it is not saved
+            if (QByteArray(art) != "DateiSpeichern")
+                QTest::keyClick(feld, Qt::Key_Return);
+        });
+        const QString gewählt = zeigen();
+        ASSERT_TRUE(beim.gezeigt);
+        gezeigt.sort();
+        const QStringList erwartet = ordnerwahl ? QStringList{PfadText(QString::fromUtf8(roh))}
+                                                : QStringList{PfadText(QString::fromUtf8(roh)), PfadText(name)};
+        EXPECT_EQ(gezeigt, erwartet);
+        EXPECT_EQ(leiste, PfadText(QString::fromUtf8(roh)));
+        EXPECT_TRUE(suchenIn.endsWith(QLatin1Char('/') + PfadText(QString::fromUtf8(roh)))) << qPrintable(suchenIn);
+        EXPECT_EQ(feldText, PfadText(klick));
+        if (QByteArray(art) != "DateiSpeichern") {
+            EXPECT_EQ(gewählt, ordner + QLatin1Char('/') + klick);
+        }
+    }
 }
