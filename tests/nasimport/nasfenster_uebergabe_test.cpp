@@ -421,9 +421,12 @@ TEST_F(NASStapelExport, DieFehlerdateiNieDurchEinenGepflanztenLink)
     EXPECT_TRUE(err.readAll().contains("auftrag.xml"));
 }
 
+// The name holds "&", a line feed, a terminal's controls and a right-to-left override: the
+// message names it through the escape.
 TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben)
 {
-    const QString eigen = dir.path() + QStringLiteral("/plan.out");
+    const QString name = QString::fromUtf8("pl&a\x1b]0;t\x07\n\xe2\x80\xae" "n.out");
+    const QString eigen = dir.path() + QLatin1Char('/') + name;
     QFile::copy(nas, eigen);
     ImportDatei = eigen;
     const QByteArray vorher = Prüfsumme(eigen);
@@ -437,6 +440,8 @@ TEST_F(NASStapelExport, EineNASDateiMitDemNamenIhresZielsWirdNichtÜberschrieben
     EXPECT_EQ(code, 1);
     EXPECT_EQ(Prüfsumme(eigen), vorher);
     EXPECT_TRUE(QFile::exists(eigen + QStringLiteral(".err")));
+    EXPECT_TRUE(Gemeldet(QStringLiteral("Fehler: [Die Ausgabedatei \"") + PfadText(name) +
+                         QStringLiteral("\" ist die NAS-Datei selbst] Abbruch!   ")));
 }
 
 // Escape pressed in the NAS window while the job driver prepares the import: the reader
