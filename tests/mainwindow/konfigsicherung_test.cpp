@@ -1,6 +1,7 @@
 // Backup and restore of the configuration folder as ZIP; hostile archives are refused.
 #include "hauptfenster_hilfe.h"
 
+#include "common/zitat.h"
 #include "mainwindow/konfigsicherung.h"
 #include "support/testordner.h"
 
@@ -97,6 +98,17 @@ TEST(Konfigsicherung, ErsterFehlschlagenderSchrittWirdGemeldet)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.titel, QStringLiteral("Fehler beim Daten zusammenstellen!   "));
     EXPECT_EQ(r.dateien, 0);
+    // An entry below a file of the archive, as a folder and as a file in it: the folder is
+    // named escaped ("&", a backslash, a line feed, a right-to-left override; an archive's
+    // names in UTF-8 hold no terminal's controls).
+    const std::string roh = "x&\\\n\xe2\x80\xae" "y";
+    for (const std::string& darunter : {roh + "/", roh + "/b.dat"}) {
+        SCOPED_TRACE(darunter);
+        ArchivSchreiben(dir.path() + "/unter.zip", {{roh, "1"}, {darunter, "2"}});
+        r = KonfigurationZurücklesen(dir.path() + "/unter.zip", dir.path() + "/config");
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.text.contains(PfadText(QStringLiteral("/") + QString::fromStdString(roh)))) << r.text.toStdString();
+    }
     // The backup into a folder that does not exist: the write step.
     QDir().mkpath(dir.path() + "/config");
     r = KonfigurationSichern(dir.path() + "/config", dir.path() + "/leer.zip");   // nothing to back up
