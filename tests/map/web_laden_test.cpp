@@ -364,6 +364,16 @@ TEST_F(WebLaden, DruckbildMitFaktorLoginUndQuadratischenPixeln)
     EXPECT_FALSE(info.contains(QStringLiteral("Band 4")));
     const QStringList box = MapBBox.split(',');
     EXPECT_DOUBLE_EQ((Val(box[2]) - Val(box[0])) / b.width(), (Val(box[3]) - Val(box[1])) / b.height());
+
+    // The print alone, for a level whose login is missing and whose name holds "&", a line
+    // feed, a terminal's controls and a right-to-left override: the box names it escaped.
+    liste.dienste[1].name = QString::fromUtf16(u"E&2\x1b]0;t\x07\n\x202e");
+    liste.dienste[1].zugangKey = QStringLiteral("fehlt");
+    ::Dienst().einträge.clear();
+    k.NurDruckbild(EPSG, MapBBox, 50, 50, QStringLiteral("png"));
+    ASSERT_FALSE(::Dienst().einträge.empty());
+    EXPECT_EQ(::Dienst().einträge[0].text,
+              QStringLiteral("Prüfen Sie bitte Ihre Zugangsdaten für WMS-Service: ") + SatzText(liste.dienste[1].name));
 }
 
 TEST_F(WebLaden, UnbekannterHost)
