@@ -60,7 +60,7 @@ QString DAO_SeekWert(Datenbank& db, const QString& schlüssel, const QString& ta
         return Pflichtwert(a.Spalte(0));
     } catch (const DBFehler& e) {
         QString text = QStringLiteral(", ERR: ") + QString::number(e.nummer) + QLatin1Char(' ') + e.beschreibung +
-                       QStringLiteral(", Tabelle: ") + tabelle + QStringLiteral(", Index: ") + index +
+                       QStringLiteral(", Tabelle: ") + SatzText(tabelle) + QStringLiteral(", Index: ") + SatzText(index) +
                        QStringLiteral("...");
         if (!DAOProtokollEnthält(text))
             DAOProtokoll(text);

@@ -1,4 +1,5 @@
 // Index seek lookups on table record sets.
+#include "common/zitat.h"
 #include "database/dao.h"
 #include "hilfe.h"
 
@@ -99,13 +100,22 @@ TEST_F(DbTest, SeekWertLogsARepeatedFailureOnce)
     EXPECT_EQ(DAO_SeekWert(db, QStringLiteral("zz"), QStringLiteral("L"), QStringLiteral("id"), QStringLiteral("a")),
               QStringLiteral("-1"));
     EXPECT_TRUE(protokoll.isEmpty());
-    EXPECT_EQ(DAO_SeekWert(db, QStringLiteral("p1"), QStringLiteral("Fehlt"), QStringLiteral("id"), QStringLiteral("a")), QString());
-    EXPECT_EQ(DAO_SeekWert(db, QStringLiteral("p1"), QStringLiteral("Fehlt"), QStringLiteral("id"), QStringLiteral("a")), QString());
+    // names holding "&", a line feed, a terminal's controls and a right-to-left override are
+    // logged escaped, in the error and beside it
+    const QString fehlt = QString::fromUtf16(u"Fe&hlt\x1b]0;t\x07\n\x202e");
+    EXPECT_EQ(DAO_SeekWert(db, QStringLiteral("p1"), fehlt, QStringLiteral("id"), QStringLiteral("a")), QString());
+    EXPECT_EQ(DAO_SeekWert(db, QStringLiteral("p1"), fehlt, QStringLiteral("id"), QStringLiteral("a")), QString());
     ASSERT_EQ(protokoll.size(), 1);
-    EXPECT_TRUE(protokoll[0].contains(QStringLiteral(", ERR: ")));
-    EXPECT_TRUE(protokoll[0].endsWith(QStringLiteral(", Tabelle: Fehlt, Index: id...\r\n"))) << protokoll[0].toStdString();
+    EXPECT_TRUE(protokoll[0].contains(QStringLiteral(", ERR: 3078 Die Tabelle '") + SatzText(fehlt) + QStringLiteral("' wurde")));
+    EXPECT_TRUE(protokoll[0].endsWith(QStringLiteral(", Tabelle: ") + SatzText(fehlt) + QStringLiteral(", Index: id...\r\n")))
+        << protokoll[0].toStdString();
     EXPECT_TRUE(QTime::fromString(protokoll[0].left(8), QStringLiteral("HH:mm:ss")).isValid());
+    EXPECT_EQ(DAO_SeekWert(db, QStringLiteral("p1"), QStringLiteral("L"), fehlt, QStringLiteral("a")), QString());
+    ASSERT_EQ(protokoll.size(), 2);
+    EXPECT_TRUE(protokoll[1].contains(QStringLiteral(", ERR: 3015 '") + SatzText(fehlt) + QStringLiteral("' ist kein Index")));
+    EXPECT_TRUE(protokoll[1].endsWith(QStringLiteral(", Tabelle: L, Index: ") + SatzText(fehlt) + QStringLiteral("...\r\n")))
+        << protokoll[1].toStdString();
     // A field without value is an error too, and a different line.
     EXPECT_EQ(DAO_SeekWert(db, QStringLiteral("p2"), QStringLiteral("L"), QStringLiteral("id"), QStringLiteral("b")), QString());
-    EXPECT_EQ(protokoll.size(), 2);
+    EXPECT_EQ(protokoll.size(), 3);
 }
