@@ -4,6 +4,7 @@
 // system frees when its process is killed.
 #include "common/atomar.h"
 #include "common/prozesssperre.h"
+#include "common/zitat.h"
 #include "support/fremder_weg.h"
 #include "support/sperrhilfe.h"
 #include "support/testordner.h"
@@ -192,3 +193,25 @@ TEST(Prozesssperre, SperrdateiNamen)
 }
 
 }  // namespace
+
+// A lock folder whose name holds "&", a line feed, a terminal's controls and a right-to-left
+// override: the lock file that cannot be made (no such folder) and the folder without a free
+// lock file (each name taken by a folder) are named through the escape.
+TEST(Prozesssperre, FehlerNennenDenOrdnerEscapt)
+{
+    Testordner dir;
+    const QString o = dir.path() + QString::fromUtf16(u"/sp&err\x1b]0;t\x07\n\x202e/");
+    const qint64 pid = ::getpid();
+    Prozesssperre s;
+    QString fehler;
+    EXPECT_FALSE(s.Nehmen(o, &fehler));
+    EXPECT_TRUE(fehler.startsWith(QStringLiteral("Die Sperrdatei ") + PfadText(o + SperrdateiName(pid)) +
+                                  QStringLiteral(" kann nicht angelegt werden (")))
+        << fehler.toStdString();
+    for (int n = 0; n < 64; ++n)
+        ASSERT_TRUE(QDir().mkpath(o + SperrdateiName(pid + n * Schritt)));
+    fehler.clear();
+    EXPECT_FALSE(s.Nehmen(o, &fehler));
+    EXPECT_EQ(fehler, QStringLiteral("Keine freie Sperrdatei in ") + PfadText(o));
+    EXPECT_EQ(ProzessKennung(), pid);
+}
