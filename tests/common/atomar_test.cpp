@@ -486,6 +486,14 @@ TEST(Atomar, ProzessArbeitsnameJeProzessUndUnbelegt)
     EXPECT_TRUE(ProzessArbeitsname(U("/proc/"), U("x"), U(".sqlite"), Namensart::Reserviert, &fehler).isEmpty());
     EXPECT_TRUE(fehler.startsWith(U("Die Arbeitsdatei /proc/x_") + selbst + U(".sqlite kann nicht angelegt werden (")))
         << fehler.toStdString();
+    // one that is not there, named with "&", a line feed, a terminal's controls and a
+    // right-to-left override: the reason names it through the escape
+    const QString fehlt = o + QString::fromUtf16(u"fe&hlt\x1b]0;t\x07\n\x202e/");
+    fehler.clear();
+    EXPECT_TRUE(ProzessArbeitsname(fehlt, U("x"), U(".sqlite"), Namensart::Reserviert, &fehler).isEmpty());
+    EXPECT_TRUE(fehler.startsWith(U("Die Arbeitsdatei ") + PfadText(fehlt + U("x_") + selbst + U(".sqlite")) +
+                                  U(" kann nicht angelegt werden (")))
+        << fehler.toStdString();
 }
 
 // The second instance of the test above: its process number and the names it gets, one a
