@@ -2,6 +2,7 @@
 // text and the workbook, the sqlite3 shell for the table ACCESS, xmllint for the XML and
 // the HTML report.
 #include "common/global.h"
+#include "common/zitat.h"
 #include "gridhilfe.h"
 #include "gridtools/export.h"
 #include "gridtools/speichernunter.h"
@@ -98,9 +99,17 @@ TEST(Export, TextMitSchlüsselzeileUndQuoting)
     ASSERT_EQ(zeilen.size(), 3);
     EXPECT_TRUE(zeilen[1].startsWith("\"Preis $ 5\"$False$")) << zeilen[1].constData();
 
-    // An unwritable target: false, and the old file stays.
-    EXPECT_FALSE(TextExport(*g, dir.filePath(QStringLiteral("fehlt/flur.txt")), U("\t"), &fehler));
-    EXPECT_TRUE(fehler.contains(U("fehlt/flur.txt")));
+    // An unwritable target (its folder is missing, named with "&", a line feed, a terminal's
+    // controls and a right-to-left override): false, and the reason names it escaped; the text
+    // and the workbook alike.
+    const QString fehlt = dir.filePath(QString::fromUtf16(u"fe&hlt\x1b]0;t\x07\n\x202e/flur"));
+    for (const bool mappe : {false, true}) {
+        SCOPED_TRACE(mappe ? "xlsx" : "txt");
+        const QString ziel = fehlt + (mappe ? U(".xlsx") : U(".txt"));
+        fehler.clear();
+        EXPECT_FALSE(mappe ? XlsxExport(*g, ziel, &fehler, {}, 0) : TextExport(*g, ziel, U("\t"), &fehler));
+        EXPECT_TRUE(fehler.startsWith(U("Die Datei ") + PfadText(ziel) + U(" kann nicht geschrieben werden ("))) << fehler.toStdString();
+    }
 }
 
 TEST(Export, XlsxGleichDemTabExportÜberMehrereBlätter)
