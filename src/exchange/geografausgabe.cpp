@@ -251,7 +251,7 @@ bool GeografAusgabe(DataGrid& grid, const QString& importDatei, const GeografUmg
                                QStringLiteral(" Flurstücke ohne Georeferenzierung vorgefunden! Ihre Ausgabe wurde "
                                               "übersprungen!   ") +
                                (ersatzliste.isEmpty() ? QString()
-                                                      : QStringLiteral("\nDie Liste steht in \"") + ersatzliste +
+                                                      : QStringLiteral("\nDie Liste steht in \"") + PfadText(ersatzliste) +
                                                             QStringLiteral("\".   ")),
                            QStringLiteral("Katavo"), Knöpfe::Ok, Symbol::Warnung, Antwort::Ok);
     status(QStringLiteral("Datei ") + PfadText(importDatei + QStringLiteral(".out")) + QStringLiteral(" erzeugt   "));

@@ -324,7 +324,10 @@ TEST(GeografAusgabe, FehlerlisteNieDurchEinenGepflanztenLink)
     const QString geteilt = dir.filePath(U("geteilt"));
     ASSERT_TRUE(QDir().mkpath(geteilt));
     ASSERT_TRUE(QFile::setPermissions(geteilt, QFileDevice::Permissions(0x7777)));
-    const QString draußen = dir.filePath(U("profile.sh")), basis = geteilt + U("/export");
+    // the export's name holds "&", a line feed, a terminal's controls and a right-to-left
+    // override: the box names the list's place escaped
+    const QString name = QString::fromUtf16(u"ex&port\x1b]0;t\x07\n\x202e");
+    const QString draußen = dir.filePath(U("profile.sh")), basis = geteilt + U("/") + name;
     Anlegen(draußen, "echo\n");
     ASSERT_TRUE(QFile::link(draußen, basis + U(".out.err")));
     SpaltenSetzen({U("Name")});
@@ -332,12 +335,14 @@ TEST(GeografAusgabe, FehlerlisteNieDurchEinenGepflanztenLink)
     DataGrid g;
     GridFüllen(g, {U("A\t1\t1\t\t\t\t\tMeier\t\t412345.67\t5812345.89"), U("A\t1\t2\t\t\t\t\tMüller\t\t\t")});
     Dienst().einträge.clear();
-    ASSERT_TRUE(GeografAusgabe(g, basis, Umgebung()));
+    QStringList status;
+    ASSERT_TRUE(GeografAusgabe(g, basis, Umgebung(&status)));
+    EXPECT_EQ(status.last(), U("Datei ") + PfadText(basis + U(".out")) + U(" erzeugt   "));
     EXPECT_EQ(Bytes(draußen), QByteArray("echo\n"));
     EXPECT_TRUE(QFileInfo(basis + U(".out.err")).isSymLink());
-    const QString ersatz = tempArbeitsverzeichnis + U("export.out.err");
+    const QString ersatz = tempArbeitsverzeichnis + name + U(".out.err");
     EXPECT_EQ(Bytes(ersatz), QByteArray("Gemarkung A, Flur 1, Flurst\xFC" "ck 2 ohne Georeferenzierung!\r\n"));
-    EXPECT_TRUE(Dienst().LetzterText().endsWith(U("\nDie Liste steht in \"") + ersatz + U("\".   ")))
+    EXPECT_TRUE(Dienst().LetzterText().endsWith(U("\nDie Liste steht in \"") + PfadText(ersatz) + U("\".   ")))
         << Dienst().LetzterText().toStdString();
     EXPECT_TRUE(Bytes(basis + U(".out")).contains("TX1: Meier"));
     tempArbeitsverzeichnis = altesArbeitsverzeichnis;
@@ -350,12 +355,15 @@ TEST(GeografAusgabe, UnbeschreibbaresZielStopptOhneErfolgsmeldung)
     SpaltenSetzen({U("Name")});
     DataGrid g;
     GridFüllen(g, {U("A\t1\t1\t\t\t\t\tMeier\t\t412345.67\t5812345.89"), U("A\t1\t2\t\t\t\t\tMüller\t\t412345.67\t5812345.89")});
-    // The target's folder is missing: one box, no success, nothing written.
+    // The target's folder is missing: one box, no success, nothing written; the box names the
+    // target escaped ("&", a line feed, a terminal's controls, a right-to-left override).
     QStringList status;
     Dienst().einträge.clear();
-    EXPECT_FALSE(GeografAusgabe(g, dir.filePath(U("fehlt/x")), Umgebung(&status)));
+    const QString fehlt = dir.filePath(QString::fromUtf16(u"fe&hlt\x1b]0;t\x07\n\x202e/x"));
+    EXPECT_FALSE(GeografAusgabe(g, fehlt, Umgebung(&status)));
     ASSERT_EQ(Dienst().einträge.size(), 1u);
     EXPECT_TRUE(Dienst().LetzterText().startsWith(U("GeografAusgabe ErrNr: "))) << Dienst().LetzterText().toStdString();
+    EXPECT_TRUE(Dienst().LetzterText().contains(PfadText(fehlt + U(".out")) + U(": "))) << Dienst().LetzterText().toStdString();
     EXPECT_FALSE(status.join(U("|")).contains(U("erzeugt")));
 
     // A write that fails (the file size limit of the process, which holds for every user)
