@@ -2,6 +2,7 @@
 #include "hauptfenster_hilfe.h"
 
 #include "common/datei.h"
+#include "common/zitat.h"
 #include "mainwindow/FormInfo.h"
 #include "mainwindow/FormLadeoptionen.h"
 #include "mainwindow/FormSystemoptionen.h"
@@ -191,14 +192,16 @@ TEST_F(Systemoptionen, SchreibtestUndBearbeitenNurMitSicherung)
 
 TEST_F(Systemoptionen, SicherungUndZurücklesen)
 {
-    const QString zip = dir.path() + "/sicherung.zip";
+    // the archive's name holds "&", a line feed, a terminal's controls and a right-to-left
+    // override: the boxes name it escaped
+    const QString zip = dir.path() + QString::fromUtf16(u"/si&cherung\x1b]0;t\x07\n\x202e.zip");
     Dienst().texte = {""};   // cancelled dialog: nothing
     EXPECT_FALSE(f->cmdSicherung_Click());
     EXPECT_TRUE(Dienst().einträge.size() == 1);
 
     Dienst().texte = {zip};
     EXPECT_TRUE(f->cmdSicherung_Click()) << Dienst().LetzterText().toStdString();
-    EXPECT_TRUE(Dienst().LetzterText().endsWith("erfolgreich erstellt!   "));
+    EXPECT_EQ(Dienst().LetzterText(), "Zip-Systemsicherung    \n" + PfadText(zip) + "   \nerfolgreich erstellt!   ");
     const qint64 größe = QFileInfo(zip).size();
 
     // An existing archive and the answer No: the old archive stays untouched.
@@ -219,7 +222,8 @@ TEST_F(Systemoptionen, SicherungUndZurücklesen)
     QFile k(config + "Katavo.dat");
     ASSERT_TRUE(k.open(QIODevice::ReadOnly));
     EXPECT_EQ(k.readAll(), QByteArray("tempArbeitsverzeichnis =\r\n"));
-    EXPECT_TRUE(Dienst().LetzterText().endsWith("entpackt!   "));
+    EXPECT_EQ(Dienst().LetzterText(),
+              "Zip-Systemsicherung    \n" + PfadText(zip) + "   \nerfolgreich nach \n" + PfadText(config) + "   \nentpackt!   ");
 
     // A file that does not exist: no questions, the open step fails and is reported.
     DienstLeeren();
