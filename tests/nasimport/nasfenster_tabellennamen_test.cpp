@@ -5,6 +5,7 @@
 #include "common/datagrid.h"
 #include "common/dialognamen.h"
 #include "common/global.h"
+#include "common/zitat.h"
 #include "database/dao.h"
 #include "nasimport/nasstatus.h"
 #include "nasimport/window/FormALKIS.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -121,6 +123,22 @@ TEST_F(NASTabellennamen, DasRasterZeigtDieWerteEscapt)
         EXPECT_EQ(g.model()->index(z - 1, wert - 1).data().toString(), f.gezeigt);
         EXPECT_EQ(g.Zelle(z, wert), f.roh);
     }
+}
+
+// A database opened with the window's open button whose name holds "&", a backslash, a
+// terminal's controls and a right-to-left override: the window's line names it escaped. (The
+// recorded dialog answers several files one a line, so the name holds no line feed here.)
+TEST_F(NASTabellennamen, DieGeöffneteDatenbankStehtEscaptImFenster)
+{
+    ImportDatei = dir.path() + QString::fromUtf16(u"/qu&el\\le\x1b]0;t\x07\x202e.sqlite");
+    const QString datei = ImportDatei;
+    Quelle().Schließen();
+    FormALKIS f{NASHauptfensterZugang{}};
+    f.show();
+    Dienst().texte = {datei};
+    Dienst().filterIndizes = {2};
+    f.Coolbar2_ButtonClick(QStringLiteral("btnDbÖffnen"));
+    EXPECT_EQ(f.Label1->text(), QStringLiteral("Datenbank ") + PfadText(datei) + QStringLiteral(" geladen..."));
 }
 
 }  // namespace
