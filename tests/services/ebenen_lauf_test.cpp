@@ -7,6 +7,7 @@
 
 #include "common/dienste/adresse.h"
 #include "common/datagrid.h"
+#include "common/zitat.h"
 #include "common/dienste/dienstliste.h"
 #include "map/kartenzustand.h"
 #include "common/dienste/wfszugang.h"
@@ -240,7 +241,8 @@ TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)
     Testordner d;
     Auswahl a({{{"Web-Service", "Langsam"}, {"URL", "http://h/1"}, {"LayerAuswahl", "true"}},
                {{"Web-Service", "Null"}, {"URL", "http://h/2"}, {"LayerAuswahl", "true"}},
-               {{"Web-Service", "Kaputt"}, {"URL", "http://h/3"}, {"LayerAuswahl", "true"}},
+               // a name with "&", a line feed, a terminal's controls and a right-to-left override
+               {{"Web-Service", U("Ka&putt\x1b]0;t\x07\n\u202e")}, {"URL", "http://h/3"}, {"LayerAuswahl", "true"}},
                {{"Web-Service", U("Weiß")}, {"URL", "http://h/4"}, {"LayerAuswahl", "true"}}});
     QImage ergebnis;
     QStringList protokoll;
@@ -274,6 +276,9 @@ TEST(EbenenLauf, ZeitlimitLeererUndFalscherInhalt)
     EXPECT_GE(warten.last().section(' ', 1, 1).toInt(), -2) << warten.last().toStdString();   // and no further
     EXPECT_TRUE(warten.last().endsWith(" sec auf WMS-Dienst: Langsam...")) << warten.last().toStdString();
     EXPECT_EQ(a.Spalte("DateiLoad"), (QStringList{"err", "null", "err", "ok"}));
+    // the layer that could not be read is logged by its name, escaped
+    EXPECT_TRUE(protokoll.join("").contains("\r\n" + SatzText(a.grid.Zelle(3, "Web-Service")) + ": "))
+        << protokoll.join("").toStdString();
     EXPECT_EQ(a.Farben(), (QList<int>{0, 255, 255, 255}));
     // The all-white layer switches itself off; nothing came onto the map.
     EXPECT_EQ(a.Spalte("EbeneEinAus").last(), "False");
