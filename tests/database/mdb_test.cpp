@@ -151,9 +151,13 @@ QStringList Übrig(const QString& ordner, const QStringList& außer = {})
 TEST_F(DbTest, BeschädigteMdbIstEinFehlerKeinAbsturz)
 {
     tempArbeitsverzeichnis = ordner.path() + QLatin1Char('/');
+    // the file under a name with "&", a line feed, a terminal's controls and a right-to-left
+    // override: the error names it escaped
+    Testordner quelle;
     for (const char* name : {"punkte_alt_katalog_kaputt.mdb", "punkte_alt_index_kaputt.mdb"}) {
         SCOPED_TRACE(name);
-        const QString mdb = Testdaten("/database/") + QString::fromLatin1(name);
+        const QString mdb = quelle.path() + QString::fromUtf16(u"/ka&putt\x1b]0;t\x07\n\x202e_") + QString::fromLatin1(name);
+        ASSERT_TRUE(QFile::copy(Testdaten("/database/") + QString::fromLatin1(name), mdb));
         const QString ziel = Pfad(QStringLiteral("kopie.sqlite"));
         try {
             MdbNachSqlite(mdb, ziel);
