@@ -518,6 +518,35 @@ TEST_F(DxfFensterLokal, AcadListsTheRefusedPointsBesideTheDrawing)
     EXPECT_EQ(ALKISExportMeldung, QStringLiteral("DXF exportiert nach \"plan.dxf\"..."));
 }
 
+// A file's reference system whose code holds "&", a line feed, a terminal's controls and a
+// right-to-left override: the question names it escaped, and so does the log of an unattended
+// run, which asks nobody.
+TEST_F(DxfFensterLokal, DieFrageNenntDasBezugssystemEscapt)
+{
+    const auto zurück = qScopeGuard([alt = EPSG] {
+        EPSG = alt;
+        BatchStill = false;
+    });
+    EPSG = QString::fromUtf16(u"25&833\x1b]0;t\x07\n\x202e");
+    const QString system = SatzText(EPSG + QLatin1Char('_') + EPSGZone);
+    Dienst().texte.push_back(daten + QStringLiteral("plan.dxf"));
+    Dienst().filterIndizes.push_back(5);
+    Dienst().antworten = {Antwort::Ja, Antwort::Nein};
+    ASSERT_NO_FATAL_FAILURE(SpeichernUnterKlicken());
+    EXPECT_TRUE(Texte().contains(QStringLiteral("EPSG-Code unbekannt! Soll der EPSG-Code ") + system +
+                                 QStringLiteral(" allen folgenden unbekannten Daten zugeordnet werden?   ")))
+        << Texte().join('\n').toStdString();
+
+    BatchStill = true;
+    DienstLeeren();
+    f->txtALKISErr->clear();
+    Dienst().texte.push_back(daten + QStringLiteral("plan2.dxf"));
+    Dienst().filterIndizes.push_back(5);
+    f->ALKISspeichernUnter();
+    const QString log = f->txtALKISErr->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral(", EPSG-Code unbekannt: ") + system + QStringLiteral(" keinen Daten"))) << log.toStdString();
+}
+
 // The export cases with a height-only location (srsDimension="1") of the survey point
 // 334125714000101, imported through the window.
 class GrafbatFensterHöhe : public DxfFenster
