@@ -59,8 +59,12 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        auto* box = static_cast<QComboBox*>(o);
-        if (e->type() != QEvent::Paint || box->isEditable())
+        // Only a paint is the box's; the events of its destruction (a focus leaving it) reach
+        // the filter when the object is no longer a QComboBox.
+        if (e->type() != QEvent::Paint)
+            return false;
+        auto* box = qobject_cast<QComboBox*>(o);
+        if (!box || box->isEditable())
             return false;
         QStylePainter p(box);
         p.setPen(box->palette().color(QPalette::Text));

@@ -300,9 +300,9 @@ Rücknahme Zurücklegen(const std::vector<Rückweg>& wege)
     // what each placement replaced) and the second places.
     std::vector<std::pair<QByteArray, bool>> versteckte;   // and whether it is a second place
     for (const Rückweg& r : wege)
-        for (const auto& [h, zweiter] : {std::pair{QFile::encodeName(r.neu), false}, std::pair{QFile::encodeName(r.alt), true}})
-            if (std::none_of(versteckte.begin(), versteckte.end(), [&](const auto& v) { return v.first == h; }))
-                versteckte.push_back({h, zweiter});
+        for (const auto& name : {std::pair{QFile::encodeName(r.neu), false}, std::pair{QFile::encodeName(r.alt), true}})
+            if (std::none_of(versteckte.begin(), versteckte.end(), [&](const auto& v) { return v.first == name.first; }))
+                versteckte.push_back(name);
     // No new file ever took its place: the target holds what it held before the runs.
     bool keinerGesetzt = true;
     for (const Rückweg& r : wege)
